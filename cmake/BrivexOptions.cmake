@@ -39,3 +39,15 @@ function(brivex_test_suite name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
     ENVIRONMENT "BRIVEX_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
+
+# One GoogleTest executable per UI test folder, with a QApplication on the
+# offscreen platform; screenshots go to <build>/screenshots.
+function(brivex_qt_test_suite name)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${_src})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} brivex_test_support brivex_qt_test_main Qt6::Test GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180
+    ENVIRONMENT "BRIVEX_BUILD_DIR=${PROJECT_BINARY_DIR};QT_QPA_PLATFORM=offscreen;BRIVEX_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots")
+endfunction()

@@ -1,0 +1,16 @@
+// GoogleTest entry for the UI suites: one QApplication on the offscreen
+// platform for the whole run, so widgets can be created, shown, clicked
+// (QTest) and grabbed into screenshots without a display.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
