@@ -103,6 +103,18 @@ bool CopyToTemporary(const std::filesystem::path& store, std::string& temporary)
     return true;
 }
 
+// The file a path names: the path itself, or where it points when it is a link.
+std::filesystem::path LinkTarget(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec))
+        return path;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec)
+        return path;
+    return target.is_absolute() ? target : path.parent_path() / target;
+}
+
 }  // namespace
 
 std::filesystem::path CStoreFiles::StorePath(const std::filesystem::path& dir)
@@ -118,8 +130,11 @@ std::filesystem::path CStoreFiles::WorkingCopyPath(const std::filesystem::path& 
 bool CStoreFiles::PrepareWorkingCopy(const std::filesystem::path& dir)
 {
     const std::filesystem::path store = StorePath(dir);
-    const std::filesystem::path copy = WorkingCopyPath(dir);
     std::error_code ec;
+    // An installation may keep the files in a writable directory and link
+    // them beside the executable: the new copy is then made and renamed in
+    // the directory the link points into, and the link stays.
+    const std::filesystem::path copy = LinkTarget(WorkingCopyPath(dir));
     if (!std::filesystem::is_regular_file(store, ec)) {
         BX_LOG(LEVEL_DB, "no store file %s", store.c_str());
         return false;

@@ -237,6 +237,33 @@ TEST_F(StoreStartTest, TheWorkingCopyIsAByteCopyAndNoTemporaryStays)
     EXPECT_EQ(files, 2);
 }
 
+TEST_F(StoreStartTest, LinkedFilesAreReplacedWhereTheyLiveAndTheLinksStay)
+{
+    // The installed layout: both files live in a writable data directory and
+    // are linked beside the executable, whose own directory is not writable.
+    const std::filesystem::path data = dir.path() / "data";
+    const std::filesystem::path exe = dir.path() / "exe";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(exe);
+    std::filesystem::rename(StoreFile(), data / "OVL.MDB");
+    WriteFile(data / "@OVL.MDB", "stale");
+    std::filesystem::create_symlink("../data/OVL.MDB", exe / "OVL.MDB");
+    std::filesystem::create_symlink(data / "@OVL.MDB", exe / "@OVL.MDB");
+    std::filesystem::permissions(exe, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    const bool prepared = CStoreFiles::PrepareWorkingCopy(exe);
+    std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(prepared);
+    EXPECT_TRUE(std::filesystem::is_symlink(exe / "@OVL.MDB"));
+    CDaoSmsDb copy;
+    Point(copy, exe / "@OVL.MDB");
+    EXPECT_NO_THROW(copy.Open());
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(data))
+        ++files;
+    EXPECT_EQ(files, 2);  // no temporary left beside the copy
+}
+
 TEST_F(StoreStartTest, AStoreFileBeingWrittenIsCopiedWhole)
 {
     // A writer holding its lock has changed nothing in the file yet: the
