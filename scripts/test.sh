@@ -14,6 +14,10 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build" -j"$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 
+echo "== Debian package"
+bash "$root/scripts/build-deb.sh" "$root/build"
+bash "$root/scripts/check-deb.sh" "$root/build"
+
 echo "== sanitized build (address, undefined)"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVEX_SANITIZE=ON -DBRIVEX_BENCH=OFF
 cmake --build "$root/build-asan" -j"$jobs"
