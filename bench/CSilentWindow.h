@@ -40,6 +40,9 @@ public:
     void StopPcVoice() override {}
     bool PcVoiceRunning() override { return false; }
     void CloseActiveView() override {}
+    bool MinimisedToTray() override { return false; }
+    void CancelOpenDialog() override {}
+    void DisableAllButtons() override {}
     void KeypadKey(std::uint8_t) override {}
     bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) override
     {

@@ -28,7 +28,7 @@ if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz targets (${fuzz_seconds}s each)"
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRIVEX_FUZZ=ON -DBRIVEX_TESTS=OFF -DBRIVEX_BENCH=OFF
-  cmake --build "$root/build-fuzz" -j"$jobs"
+  cmake --build "$root/build-fuzz" -j"$jobs" --target fuzz_all
   shopt -s nullglob
   for target in "$root"/build-fuzz/fuzz/fuzz_*; do
     [[ -x "$target" ]] || continue
