@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace brivex {
+
+// Every bitmap id the program's windows, dialogs and controls name: its
+// size, a short description for the review sheet, and how it is drawn.
+class CSkinCatalogue {
+public:
+    struct Entry {
+        int id;
+        QSize size;
+        QString what;
+        std::function<QImage()> draw;
+    };
+
+    // The roaming indicator shows one fixed image; the windows name it here.
+    static constexpr int kRoamingBitmap = 250;
+
+    static const std::vector<Entry>& Entries();
+    // The entry of an id, or null.
+    static const Entry* Find(int id);
+};
+
+}  // namespace brivex
