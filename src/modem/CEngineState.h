@@ -79,6 +79,9 @@ struct CEngineState {
     std::atomic<int> smsMaxSlot{0};
     std::atomic<std::uint8_t> smsEncoding{255};
     std::atomic<bool> smsSending{false};
+    // Set by a caller that sends through the SMS view (the operator requests);
+    // the view's batch step clears it after the send and then awaits no result.
+    std::atomic<std::uint32_t> smsOutsideRequest{0};
     std::atomic<bool> popupRaised{false};
 
     // --- call record and call timer -----------------------------------------
