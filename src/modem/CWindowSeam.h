@@ -100,6 +100,17 @@ public:
 
     // Closes an active view (voice view back to home).
     virtual void CloseActiveView() = 0;
+
+    // For the device watch. True while the window is minimised to the tray.
+    virtual bool MinimisedToTray() = 0;
+    // Sends the cancel command to the modal dialog that is open (the open
+    // dialog window) and returns at once; the dialog ends as if Cancel was
+    // pressed and clears the open dialog window when it has closed. A PIN
+    // dialog closes as cancelled, as with CancelPinDialog.
+    virtual void CancelOpenDialog() = 0;
+    // Disables every button of the main window, Exit included; single
+    // buttons come back through EnableControl.
+    virtual void DisableAllButtons() = 0;
     // Hands a key the modem took during a call to the keypad view, which
     // applies it to its own editing (its key handling with source 0).
     virtual void KeypadKey(std::uint8_t key) = 0;

@@ -401,6 +401,38 @@ bool CFakeWindow::PcVoiceRunning()
 }
 
 void CFakeWindow::CloseActiveView() { Record({"close-view", 0, 0, 0, {}, 0}); }
+
+bool CFakeWindow::MinimisedToTray()
+{
+    std::lock_guard lock(m_mutex);
+    return m_minimised;
+}
+
+void CFakeWindow::SetMinimisedToTray(bool minimised)
+{
+    std::lock_guard lock(m_mutex);
+    m_minimised = minimised;
+}
+
+void CFakeWindow::SetCancelDialogHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelDialog = std::move(handler);
+}
+
+void CFakeWindow::CancelOpenDialog()
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        handler = m_cancelDialog;
+    }
+    Record({"dialog-cancel", 0, 0, 0, {}, 0});
+    if (handler)
+        handler();
+}
+
+void CFakeWindow::DisableAllButtons() { Record({"disable-all", 0, 0, 0, {}, 0}); }
 void CFakeWindow::KeypadKey(std::uint8_t key) { Record({"keypad", key, 0, 0, {}, 0}); }
 
 bool CFakeWindow::PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

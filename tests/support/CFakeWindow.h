@@ -89,6 +89,13 @@ public:
     void StopPcVoice() override;
     bool PcVoiceRunning() override;
     void CloseActiveView() override;
+    bool MinimisedToTray() override;
+    void CancelOpenDialog() override;
+    void DisableAllButtons() override;
+    // The minimised-to-tray flag the fake reports.
+    void SetMinimisedToTray(bool minimised);
+    // Runs when a dialog is cancelled (a test closes its pretend dialog there).
+    void SetCancelDialogHandler(std::function<void()> handler);
     void KeypadKey(std::uint8_t key) override;
     bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) override;
 
@@ -123,6 +130,8 @@ private:
     std::function<void(PinMode)> m_pinStore;
     int m_userMsgResult = 1;
     bool m_pcVoice = false;
+    bool m_minimised = false;
+    std::function<void()> m_cancelDialog;
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueCv;
