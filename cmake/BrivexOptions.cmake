@@ -48,6 +48,7 @@ function(brivex_qt_test_suite name)
   add_executable(${name} ${_src})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${T_DEPS} brivex_test_support brivex_qt_test_main Qt6::Test GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180
-    ENVIRONMENT "BRIVEX_BUILD_DIR=${PROJECT_BINARY_DIR};QT_QPA_PLATFORM=offscreen;BRIVEX_SCREENSHOT_DIR=${PROJECT_BINARY_DIR}/screenshots")
+  # The test main sets the offscreen platform, BRIVEX_BUILD_DIR and
+  # BRIVEX_SCREENSHOT_DIR unless the environment already has them.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180)
 endfunction()

@@ -7,9 +7,10 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+    // Set here rather than by ctest, so a suite started by hand behaves the same.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("BRIVEX_BUILD_DIR", BRIVEX_TEST_BUILD_DIR, 0);
+    setenv("BRIVEX_SCREENSHOT_DIR", BRIVEX_TEST_BUILD_DIR "/screenshots", 0);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
