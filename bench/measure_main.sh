@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Measured run of the real program against the simulated modem (not a unit
+# test; the figures depend on the machine):
+#   1. start-up: process start to the first diagnostic request on the wire
+#      (goal below 500 ms), from the simulator's exchange log;
+#   2. idle CPU of the whole program over IDLE_SECONDS (default 30) once the
+#      start-up exchange is done (goal below 1 % of one core);
+#   3. resident memory over PASSES status-poll passes (default 1000; one pass
+#      reads the status record once), sampled every 100 passes (goal below
+#      80 MiB and flat).
+#   bash bench/measure_main.sh [build dir]      # default: build/
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-${BRIVEX_BUILD:-$root/build}}"
+idle="${IDLE_SECONDS:-30}"
+passes="${PASSES:-1000}"
+sim="$build/bin/brivex-modemsim"
+[[ -x "$sim" && -x "$build/bin/OVL/Brivex" ]] || { echo "measure: build first (scripts/build.sh)" >&2; exit 1; }
+
+dir="$(mktemp -d /tmp/brivex-measure-XXXXXX)"
+mkdir -p "$dir/work" "$dir/run"
+chmod 700 "$dir/run"
+cp -a "$build/bin/OVL/." "$dir/work/"
+rm -f "$dir/work/@OVL.MDB"*
+
+# The simulator idles on an open pipe (no terminal needed).
+mkfifo "$dir/ctl"
+exec 3<>"$dir/ctl"
+"$sim" --dir "$dir/sim" --hexlog "$dir/exchange.log" <&3 >"$dir/sim.out" 2>&1 &
+sim_pid=$!
+pid=""
+cleanup() {
+  [[ -n "$pid" ]] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  kill -TERM "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do grep -q '^export BRIVEX_RUNDIR=' "$dir/sim.out" && break; sleep 0.1; done
+eval "$(grep '^export ' "$dir/sim.out")"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" XDG_RUNTIME_DIR="$dir/run" BRIVEX_DIALOG_TIMEOUT_MS=500
+
+count_passes() { grep -c 'diag rx \[3\] CF 01 00' "$dir/exchange.log" 2>/dev/null || true; }
+rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+
+date +%H:%M:%S.%N >"$dir/started"
+(cd "$dir/work" && exec ./Brivex) &
+pid=$!
+
+# 1. Start-up latency.
+for _ in $(seq 300); do grep -q 'diag rx' "$dir/exchange.log" 2>/dev/null && break; sleep 0.05; done
+first="$(grep -m1 'diag rx' "$dir/exchange.log" | cut -d' ' -f1)"
+# Both times are local times of day; a start just before midnight wraps.
+awk -v start="$(cat "$dir/started")" -v seen="$first" 'function secs(t, p) { split(t, p, ":"); return p[1] * 3600 + p[2] * 60 + p[3] }
+  BEGIN { d = secs(seen) - secs(start); if (d < -43200) d += 86400
+          printf "start-up: first diagnostic request %.0f ms after process start (goal < 500 ms)\n", 1000 * d }'
+
+# 2. Idle CPU, after the start-up exchange has settled into polling.
+while [[ "$(count_passes)" -lt 5 ]]; do sleep 0.5; done
+hz="$(getconf CLK_TCK)"
+t0="$(cpu_ticks)"; sleep "$idle"; t1="$(cpu_ticks)"
+awk -v d="$((t1 - t0))" -v hz="$hz" -v s="$idle" 'BEGIN { printf "idle CPU: %.2f %% of one core over %d s (goal < 1 %%)\n", 100 * d / hz / s, s }'
+
+# 3. Resident memory across the poll passes.
+start_passes="$(count_passes)"
+echo "memory: RSS every 100 passes (KiB):"
+next=100
+while :; do
+  done_passes=$(( $(count_passes) - start_passes ))
+  if (( done_passes >= next )); then
+    printf '  %5d passes  %8d KiB\n' "$done_passes" "$(rss_kib)"
+    (( next >= passes )) && break
+    next=$((next + 100))
+  fi
+  kill -0 "$pid" || { echo "measure: Brivex ended early" >&2; exit 1; }
+  sleep 1
+done
+echo "memory: goal < 81920 KiB and flat"
