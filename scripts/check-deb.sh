@@ -21,7 +21,12 @@ fail() { echo "check-deb: FAIL: $*" >&2; exit 1; }
 pass() { echo "check-deb: ok: $*"; }
 
 echo "== lintian"
-lintian --fail-on error --suppress-tags running-with-root-privileges "$deb" || fail "lintian reported errors"
+set +e
+lintian --fail-on error "$deb" >"$scratch/lintian.out" 2>&1
+lintian_status=$?
+set -e
+grep -v "^running with root privileges" "$scratch/lintian.out" || true
+[[ $lintian_status == 0 ]] || fail "lintian reported errors"
 pass "lintian: no errors"
 
 echo "== install into a scratch root"
@@ -56,7 +61,7 @@ done
 grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$R/lib/udev/rules.d/60-brivex-modem.rules" || fail "udev rule"
 grep -qx 'dir=/var/lib/brivex/' <(tr -d '\r' < "$R/var/lib/brivex/fer_dialer.ini") || fail "[Curdir] dir"
 [[ -f "$R/etc/systemd/system/MODEVORTEX.service" ]] || fail "the mode-switch service was not registered"
-[[ -d "$R/var/lib/brivex/HKEY_LOCAL_MACHINE" ]] || fail "the service's registration record is missing"
+[[ -d "$R/var/lib/brivex/HKEY_CLASSES_ROOT/AppID" ]] || fail "the service's registration record is missing"
 pass "layout, modes, owners and the service registration"
 
 echo "== the installed Brivex against the simulated modem"
