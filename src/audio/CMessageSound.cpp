@@ -51,38 +51,11 @@ struct CMessageSound::Completion {
     }
 };
 
-CMessageSound::CMessageSound() = default;
+CMessageSound::CMessageSound() : m_thread("message-sound") {}
 
 CMessageSound::~CMessageSound()
 {
-    if (!m_thread)
-        return;
-    QMetaObject::invokeMethod(
-        m_context.get(),
-        [this] {
-            Finish(false);
-            m_context.reset();
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-}
-
-bool CMessageSound::EnsureThread(std::string& error)
-{
-    std::lock_guard lock(m_mutex);
-    if (m_thread)
-        return true;
-    if (!QCoreApplication::instance()) {
-        error = "no Qt application object";
-        return false;
-    }
-    m_thread = std::make_unique<QThread>();
-    m_thread->setObjectName("message-sound");
-    m_context = std::make_unique<QObject>();
-    m_context->moveToThread(m_thread.get());
-    m_thread->start();
-    return true;
+    m_thread.Shutdown([this] { Finish(false); });
 }
 
 std::shared_ptr<CMessageSound::Completion> CMessageSound::Submit(const std::string& wavPath,
@@ -90,14 +63,14 @@ std::shared_ptr<CMessageSound::Completion> CMessageSound::Submit(const std::stri
 {
     CWaveFile wav;
     std::string error;
-    if (!wav.Load(wavPath, error) || !EnsureThread(error)) {
+    if (!wav.Load(wavPath, error) || !m_thread.Ensure(error)) {
         BX_LOG(LEVEL_ERR, "Message sound: %s", error.c_str());
         return nullptr;
     }
     bound = std::min(wav.Duration() + kMargin, kMaxWait);
     auto done = std::make_shared<Completion>();
     QMetaObject::invokeMethod(
-        m_context.get(), [this, wav = std::move(wav), done] { StartSink(wav, done); }, Qt::QueuedConnection);
+        m_thread.Context(), [this, wav = std::move(wav), done] { StartSink(wav, done); }, Qt::QueuedConnection);
     return done;
 }
 
@@ -139,22 +112,22 @@ void CMessageSound::StartSink(const CWaveFile& wav, const std::shared_ptr<Comple
         Finish(false);
         return;
     }
-    m_buffer = new QBuffer(m_context.get());
+    m_buffer = new QBuffer(m_thread.Context());
     m_buffer->setData(reinterpret_cast<const char*>(wav.Data().data()), static_cast<qsizetype>(wav.Data().size()));
     m_buffer->open(QIODevice::ReadOnly);
-    m_sink = new QAudioSink(device, format, m_context.get());
+    m_sink = new QAudioSink(device, format, m_thread.Context());
     // Idle means the sink has taken every byte; a stop with an error means
     // it gave up. Either ends the sound.
-    QObject::connect(m_sink, &QAudioSink::stateChanged, m_context.get(), [this](QAudio::State state) {
+    QObject::connect(m_sink, &QAudioSink::stateChanged, m_thread.Context(), [this](QAudio::State state) {
         if (state == QAudio::IdleState)
             Finish(true);
         else if (state == QAudio::StoppedState && m_sink && m_sink->error() != QAudio::NoError)
             Finish(false);
     });
     // A sink that never reports (a stalled server) is still let go.
-    m_guard = new QTimer(m_context.get());
+    m_guard = new QTimer(m_thread.Context());
     m_guard->setSingleShot(true);
-    QObject::connect(m_guard, &QTimer::timeout, m_context.get(), [this] { Finish(false); });
+    QObject::connect(m_guard, &QTimer::timeout, m_thread.Context(), [this] { Finish(false); });
     m_guard->start(std::min(wav.Duration() + kMargin, kMaxWait));
     m_sink->start(m_buffer);
     if (m_sink && m_sink->error() != QAudio::NoError) {
@@ -167,7 +140,7 @@ void CMessageSound::StartSink(const CWaveFile& wav, const std::shared_ptr<Comple
 void CMessageSound::Finish(bool played)
 {
     if (m_sink) {
-        QObject::disconnect(m_sink, nullptr, m_context.get(), nullptr);
+        QObject::disconnect(m_sink, nullptr, m_thread.Context(), nullptr);
         m_sink->stop();
         // Deleted later: Finish may run inside the sink's own signal.
         m_sink->deleteLater();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/CAudioThread.h"
 #include "audio/CWaveFile.h"
 
 #include <chrono>
@@ -10,7 +11,6 @@
 class QAudioSink;
 class QBuffer;
 class QObject;
-class QThread;
 class QTimer;
 
 namespace brivex {
@@ -47,14 +47,11 @@ private:
     struct Completion;
 
     std::shared_ptr<Completion> Submit(const std::string& wavPath, std::chrono::milliseconds& bound);
-    bool EnsureThread(std::string& error);
     // On the sound thread.
     void StartSink(const CWaveFile& wav, const std::shared_ptr<Completion>& done);
     void Finish(bool played);
 
-    std::mutex m_mutex;  // guards the making of the thread
-    std::unique_ptr<QThread> m_thread;
-    std::unique_ptr<QObject> m_context;  // lives on the sound thread
+    CAudioThread m_thread;
     // Owned by the sound thread, touched only there.
     QAudioSink* m_sink = nullptr;
     QBuffer* m_buffer = nullptr;

@@ -3,48 +3,21 @@
 #include "audio/CQtCaptureDevice.h"
 #include "audio/CQtPlaybackDevice.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QObject>
-#include <QThread>
 
 namespace brivex {
 
-CQtAudioBackend::CQtAudioBackend() = default;
+CQtAudioBackend::CQtAudioBackend() : m_thread("pcvoice-audio") {}
 
-CQtAudioBackend::~CQtAudioBackend()
-{
-    if (!m_thread)
-        return;
-    Run([this] { m_context.reset(); });
-    m_thread->quit();
-    m_thread->wait();
-}
+CQtAudioBackend::~CQtAudioBackend() = default;
 
 bool CQtAudioBackend::EnsureThread(std::string& error)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_thread)
-        return true;
-    if (!QCoreApplication::instance()) {
-        error = "no Qt application object";
-        return false;
-    }
-    m_thread = std::make_unique<QThread>();
-    m_thread->setObjectName("pcvoice-audio");
-    m_context = std::make_unique<QObject>();
-    m_context->moveToThread(m_thread.get());
-    m_thread->start();
-    return true;
+    return m_thread.Ensure(error);
 }
 
 void CQtAudioBackend::Run(const std::function<void()>& fn)
 {
-    if (!m_thread || QThread::currentThread() == m_thread.get()) {
-        fn();
-        return;
-    }
-    QMetaObject::invokeMethod(m_context.get(), fn, Qt::BlockingQueuedConnection);
+    m_thread.Run(fn);
 }
 
 std::unique_ptr<IAudioCaptureDevice> CQtAudioBackend::OpenCapture(int device, const CWaveFormat& format,

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "audio/CAudioThread.h"
 #include "audio/IAudioBackend.h"
 
 #include <functional>
 #include <memory>
-#include <mutex>
-
-class QObject;
-class QThread;
 
 namespace brivex {
 
@@ -29,14 +26,12 @@ public:
 
     // Runs fn on the audio thread and waits for it (at once when called there).
     void Run(const std::function<void()>& fn);
-    QObject* Context() const { return m_context.get(); }
+    QObject* Context() const { return m_thread.Context(); }
 
 private:
     bool EnsureThread(std::string& error);
 
-    std::mutex m_mutex;
-    std::unique_ptr<QThread> m_thread;
-    std::unique_ptr<QObject> m_context;  // lives on the audio thread
+    CAudioThread m_thread;
 };
 
 }  // namespace brivex
