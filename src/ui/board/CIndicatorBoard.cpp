@@ -199,18 +199,8 @@ CIndicatorBoard::Changes CIndicatorBoard::SetService(std::uint8_t value)
 
 CIndicatorBoard::Changes CIndicatorBoard::SetSms(std::uint8_t value)
 {
-    Changes out;
-    if (Unchanged(kSms, value))
-        return out;
-    switch (value) {
-    case 0: Show(out, kSms, false); break;
-    case 1: Draw(out, kSms, 139, true); break;
-    case 2: Draw(out, kSms, 231, true); break;
-    case 3: Draw(out, kSms, 230, true); break;
-    default: return out;
-    }
-    m_last[kSms] = value;
-    return out;
+    static constexpr Picture kPictures[] = {{0, kKeep, false}, {1, 139, true}, {2, 231, true}, {3, 230, true}};
+    return SetPicture(kSms, value, kPictures);
 }
 
 // 0 and 1 only change the image: the connection thread and the worker show
@@ -261,16 +251,27 @@ CIndicatorBoard::Changes CIndicatorBoard::SetRoaming(std::uint8_t value)
 
 CIndicatorBoard::Changes CIndicatorBoard::SetDiversity(std::uint8_t value)
 {
+    static constexpr Picture kPictures[] = {{0, kKeep, false}, {1, 226, true}, {130, 312, true}};
+    return SetPicture(kDiversity, value, kPictures);
+}
+
+// One value of an indicator drawn from its table; values not in the table
+// are ignored and not remembered.
+CIndicatorBoard::Changes CIndicatorBoard::SetPicture(int id, std::uint8_t value, std::span<const Picture> pictures)
+{
     Changes out;
-    if (Unchanged(kDiversity, value))
+    if (Unchanged(id, value))
         return out;
-    switch (value) {
-    case 0: Show(out, kDiversity, false); break;
-    case 1: Draw(out, kDiversity, 226, true); break;
-    case 130: Draw(out, kDiversity, 312, true); break;
-    default: return out;
+    for (const Picture& picture : pictures) {
+        if (picture.value != value)
+            continue;
+        if (picture.bitmap == kKeep)
+            Show(out, id, picture.visible);
+        else
+            Draw(out, id, picture.bitmap, picture.visible);
+        m_last[id] = value;
+        break;
     }
-    m_last[kDiversity] = value;
     return out;
 }
 

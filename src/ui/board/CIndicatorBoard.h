@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,13 @@ private:
     void Image(Changes& out, int control, int bitmap);
     bool Unchanged(int id, std::uint8_t value) const;
 
+    // A value of an indicator and the picture it shows (kKeep: only show or hide).
+    struct Picture {
+        std::uint8_t value;
+        int bitmap;
+        bool visible;
+    };
+    Changes SetPicture(int id, std::uint8_t value, std::span<const Picture> pictures);
     Changes SetService(std::uint8_t value);
     Changes SetSms(std::uint8_t value);
     Changes SetCall(std::uint8_t value);
