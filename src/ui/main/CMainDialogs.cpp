@@ -1,0 +1,105 @@
+#include "ui/main/CMainDialogs.h"
+
+#include "modem/CEngine.h"
+#include "ui/common/CMessageBoxes.h"
+#include "ui/dialogs/CPinDlg.h"
+#include "ui/dialogs/CRCVDlg.h"
+#include "ui/dialogs/CUserMsgDlg.h"
+#include "ui/dialogs/SmsPopDlg.h"
+#include "ui/main/CDialdeckDlg.h"
+#include "ui/views/CSmsView.h"
+
+#include <QApplication>
+
+namespace brivex {
+
+namespace {
+
+constexpr std::uint8_t kRechargeKind = 1;
+
+CMessageBoxes::Icon BoxIcon(CWindowSeam::Icon icon)
+{
+    switch (icon) {
+    case CWindowSeam::Icon::Error: return CMessageBoxes::Icon::Error;
+    case CWindowSeam::Icon::Warning: return CMessageBoxes::Icon::Warning;
+    case CWindowSeam::Icon::Information: return CMessageBoxes::Icon::Information;
+    case CWindowSeam::Icon::Exclamation: break;
+    }
+    return CMessageBoxes::Icon::Exclamation;
+}
+
+}  // namespace
+
+CMainDialogs::CMainDialogs(CDialdeckDlg& dlg) : m_dlg(dlg) {}
+
+bool CMainDialogs::RunPin(CWindowSeam::PinMode mode)
+{
+    return CPinDlg::Run(&m_dlg, static_cast<std::uint8_t>(mode), &m_dlg.Engine().State());
+}
+
+void CMainDialogs::CancelPin()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* pin = qobject_cast<CPinDlg*>(widget); pin != nullptr && pin->isVisible())
+            pin->CancelDialog();
+}
+
+void CMainDialogs::CancelOpen()
+{
+    const std::uintptr_t window = m_dlg.Engine().State().openDialogWindow.load();
+    if (window != 0)
+        CSkinnedDialog::CancelWindow(window);
+    // A PIN dialog may be open before it claimed the open-dialog state.
+    CancelPin();
+}
+
+int CMainDialogs::RunUserMsg(const CWindowSeam::UserMsg& msg)
+{
+    return CUserMsgDlg::Run(&m_dlg, msg, &m_dlg.Engine().State());
+}
+
+void CMainDialogs::Notice(const std::string& text)
+{
+    CWindowSeam::UserMsg msg;
+    msg.text = text;
+    msg.icon = CWindowSeam::Icon::Information;
+    msg.mode = 2;
+    msg.countdown = 3;
+    msg.alignment = 1;
+    RunUserMsg(msg);
+}
+
+void CMainDialogs::ShowBox(const std::string& text, CWindowSeam::Icon icon)
+{
+    CMessageBoxes::Show(&m_dlg, text, BoxIcon(icon));
+}
+
+void CMainDialogs::RunRecharge()
+{
+    CEngineState& state = m_dlg.Engine().State();
+    CRCVDlg::Run(
+        &m_dlg,
+        [this](const std::string& text, const std::string& destination) {
+            if (CSmsView* sms = m_dlg.SmsView())
+                sms->SendFromOutside(text, destination);
+        },
+        &state);
+    // The dialog has closed: nothing is open any more.
+    if (state.openDialogKind.load() == kRechargeKind) {
+        state.openDialogKind = 0;
+        state.openDialogWindow = 0;
+    }
+}
+
+void CMainDialogs::RunSmsPopup()
+{
+    CEngineState& state = m_dlg.Engine().State();
+    std::string text;
+    {
+        std::lock_guard lock(state.mutex);
+        text = state.popupText;
+    }
+    SmsPopDlg::Run(&m_dlg, text);
+}
+
+}  // namespace brivex

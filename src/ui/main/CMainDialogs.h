@@ -1,0 +1,35 @@
+#pragma once
+
+#include "modem/CWindowSeam.h"
+
+#include <cstdint>
+#include <string>
+
+namespace brivex {
+
+class CDialdeckDlg;
+
+// The modal dialogs the main window opens for itself and for the engine:
+// the PIN dialog, the message notice, message boxes, the recharge dialog and
+// the new-message pop-up, and closing an open one from outside. UI thread only.
+class CMainDialogs {
+public:
+    explicit CMainDialogs(CDialdeckDlg& dlg);
+
+    bool RunPin(CWindowSeam::PinMode mode);
+    void CancelPin();
+    // Closes the dialog named by the open-dialog window as cancelled.
+    void CancelOpen();
+    int RunUserMsg(const CWindowSeam::UserMsg& msg);
+    // The window's information notice: OK only, 3-second countdown, left-aligned.
+    void Notice(const std::string& text);
+    void ShowBox(const std::string& text, CWindowSeam::Icon icon);
+    void RunRecharge();
+    // Shows the kept pop-up text until the user closes it.
+    void RunSmsPopup();
+
+private:
+    CDialdeckDlg& m_dlg;
+};
+
+}  // namespace brivex

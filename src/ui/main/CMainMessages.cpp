@@ -1,0 +1,138 @@
+#include "ui/main/CMainMessages.h"
+
+#include "app/CDebugViews.h"
+#include "audio/CRingTone.h"
+#include "modem/CEngine.h"
+#include "modem/WorkerCommands.h"
+#include "store/CDaoPbookDb.h"
+#include "ui/main/CDialdeckDlg.h"
+#include "ui/main/CMainDialogs.h"
+#include "ui/views/CSmsView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <string>
+
+namespace brivex {
+
+namespace {
+
+constexpr const char* kRingFile = "RingIn.mid";
+
+}  // namespace
+
+CMainMessages::CMainMessages(CDialdeckDlg& dlg) : m_dlg(dlg), m_ring(std::make_unique<CRingTone>()) {}
+
+CMainMessages::~CMainMessages() = default;
+
+std::intptr_t CMainMessages::Handle(CWindowSeam::Target target, unsigned message, std::uintptr_t wParam,
+                                    std::intptr_t lParam)
+{
+    using Target = CWindowSeam::Target;
+    switch (target) {
+    case Target::MainWindow:
+        return MainWindow(message, wParam, lParam);
+    case Target::SmsView:
+        if (message == WM_SMS_SEND_STEP) {
+            if (CSmsView* sms = m_dlg.SmsView())
+                sms->OnSendBatchStep(wParam, lParam);
+        }
+        return 0;
+    case Target::SettingsView:
+        // No settings view is ever open in this build, so nothing receives it.
+        return 0;
+    }
+    return 0;
+}
+
+bool CMainMessages::IsOpen(CWindowSeam::Target target)
+{
+    return target == CWindowSeam::Target::SmsView && m_dlg.SmsView() != nullptr;
+}
+
+std::intptr_t CMainMessages::MainWindow(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    CEngine& engine = m_dlg.Engine();
+    switch (message) {
+    case WM_MODEM_EVENT:
+        return ModemEvent(wParam, lParam);
+    case WM_RING_STOP:
+        StopRing();
+        return 0;
+    case WM_RING_START:
+        StartRing();
+        return 0;
+    case WM_BRING_FRONT:
+        BringToFrontFor(wParam);
+        return 0;
+    case WM_OPEN_HISTORY:
+        m_dlg.ActivateView(0, 0);
+        BX_LOG(LEVEL_ST, "the call history view is not available in this build");
+        return 0;
+    case WM_LOOKUP_NAME:
+        if (lParam != 0)
+            engine.Handlers().LookUpName(*reinterpret_cast<std::string*>(lParam));
+        return 0;
+    case WM_SECOND_INSTANCE:
+        m_dlg.BringToFront();
+        return 0;
+    case WM_SMS_POPUP:
+        engine.Handlers().OnSmsPopup(static_cast<std::uint32_t>(wParam), [this] { m_dlg.Dialogs().RunSmsPopup(); });
+        return 0;
+    default:
+        BX_LOG(LEVEL_ERR, "main window: message %u not handled", message);
+        return 0;
+    }
+}
+
+std::intptr_t CMainMessages::ModemEvent(std::uintptr_t wParam, std::intptr_t lParam)
+{
+    switch (wParam) {
+    case 6:
+        // The modem went away: its phonebook entries go with it.
+        m_dlg.Pbook().EmptyMirror();
+        return 0;
+    case 10:
+        return m_dlg.Engine().Handlers().OnPhonebookEvent(lParam);
+    case 4:
+    case 13:
+        // The in-call display and the missed-call name belong to the keypad view.
+        BX_LOG(LEVEL_DM, "call display event %u/%ld (no keypad view)", static_cast<unsigned>(wParam),
+               static_cast<long>(lParam));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CMainMessages::StartRing()
+{
+    m_ring->Stop();
+    m_dlg.Engine().State().ringing = true;
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(kRingFile);
+    m_ring->Start(path.toStdString());
+}
+
+void CMainMessages::StopRing()
+{
+    m_dlg.Engine().State().ringing = false;
+    m_ring->Stop();
+}
+
+bool CMainMessages::Ringing() const { return m_dlg.Engine().State().ringing.load(); }
+
+// A new message or an incoming call brings the window up; a call also opens the keypad.
+void CMainMessages::BringToFrontFor(std::uintptr_t wParam)
+{
+    m_dlg.BringToFront();
+    if (wParam == 0)
+        return;
+    CEngineState& state = m_dlg.Engine().State();
+    const std::uint8_t kind = state.openDialogKind.load();
+    if (kind == 1 || kind == 5)
+        m_dlg.Dialogs().CancelOpen();
+    m_dlg.ActivateView(1, 0);
+}
+
+}  // namespace brivex

@@ -1,0 +1,191 @@
+#include "ui/main/CMainTimers.h"
+
+#include "app/CDebugViews.h"
+#include "dialup/CConnectionThread.h"
+#include "modem/CBatteryRules.h"
+#include "modem/CEngine.h"
+#include "modem/CWindowSeam.h"
+#include "ui/main/CDialdeckDlg.h"
+#include "ui/main/CMainControls.h"
+#include "ui/main/CTimerTable.h"
+#include "ui/main/CViewSwitch.h"
+#include "ui/views/CSmsView.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace brivex {
+
+namespace {
+
+constexpr std::uint8_t kConversationOnly = 0x01;
+constexpr std::uint8_t kAnswerTimerOnly = 0x02;
+constexpr std::uint8_t kCallUp = 130;
+constexpr std::uint8_t kNoticeShown = 2;
+constexpr std::uint8_t kNoNotice = 1;
+constexpr std::uint8_t kChargeWarnedBit = 0x04;
+constexpr int kCallIndicator = 1044;
+constexpr int kChargeIndicator = 1128;
+constexpr const char* kMissedCall = "Missed call";
+constexpr const char* kNoService = "\nNVO";
+
+}  // namespace
+
+CMainTimers::CMainTimers(CDialdeckDlg& dlg) : m_dlg(dlg) {}
+
+void CMainTimers::Install()
+{
+    CTimerTable& table = m_dlg.Timers();
+    CEngine& engine = m_dlg.Engine();
+    table.SetHandler(kStatusRestore, [this] { RestoreStatus(); });
+    table.SetHandler(kCallTime, [this] { AdvanceCallTime(); });
+    table.SetHandler(kRetry, [&engine] { engine.Handlers().OnRetryTimer(); });
+    table.SetHandler(kSmsStep, [this] {
+        if (CSmsView* sms = m_dlg.SmsView())
+            sms->OnTimer106();
+    });
+    table.SetHandler(kHome, [this] {
+        if (m_dlg.Engine().State().activeView.load() != 0)
+            m_dlg.ActivateView(0, 0);
+    });
+    table.SetHandler(kAnswer, [this] { EndAnswerWait(); });
+    table.SetHandler(kTrayRestore, [this] { m_dlg.RestoreFromTray(); });
+    table.SetHandler(kVoiceMail, [this] {
+        if (CSmsView* sms = m_dlg.SmsView())
+            sms->VoiceMailCleanup(false);
+    });
+    table.SetHandler(kWeakSignal, [this] { EndWeakSignal(); });
+    table.SetHandler(kHalt, [this] { m_dlg.EndAfterRemoval(); });
+    table.SetHandler(kExit, [this, &engine] {
+        engine.Handlers().OnExitTimer();
+        m_dlg.TakeExitPath();
+    });
+    table.SetHandler(kConnectionRestart, [this] {
+        if (CConnectionThread* connection = m_dlg.Connection())
+            connection->Restart();
+    });
+    table.SetHandler(kNotice, [] { BX_LOG(LEVEL_DM, "call notice timer (no keypad view)"); });
+    table.SetHandler(kCallStart, [this] { StampCallStart(); });
+    table.SetHandler(kOwnNumber, [this] { m_dlg.Controls().Enable(CMainControls::kOwnNumber, true); });
+    table.SetHandler(kBalance, [this] { m_dlg.Controls().Enable(CMainControls::kBalance, true); });
+}
+
+// Puts the call's status text back on line 1 after a passing notice, or lets
+// the next status-line code through.
+void CMainTimers::RestoreStatus()
+{
+    CEngineState& state = m_dlg.Engine().State();
+    CWindowSeam& seam = m_dlg.Seam();
+    const std::uint8_t flags = state.callFlags.load();
+    std::string pending;
+    bool due = false;
+    {
+        std::lock_guard lock(state.mutex);
+        due = state.pendingStatusDue || flags == kConversationOnly || flags == kAnswerTimerOnly;
+        if (due) {
+            pending = state.pendingStatusText;
+            state.pendingStatusDue = false;
+        }
+    }
+    if (due) {
+        seam.SetStatusText(1, pending);
+        return;
+    }
+    if (state.connectionState.load() != 1 && seam.StatusText(1).find(kMissedCall) != std::string::npos)
+        return;
+    if (state.activeView.load() == 1 && m_dlg.VoiceViewHoldsNumber())
+        return;
+    if (state.lastCallState.load() > kCallUp)
+        seam.SetStatusText(1, kNoService);
+    else
+        seam.ForgetIndicator(1);
+}
+
+std::string CMainTimers::CallTimeText(int days, int hours, int minutes, int seconds)
+{
+    char text[64];
+    if (days != 0)
+        std::snprintf(text, sizeof text, "%s %02d:%02d:%02d (%d))", "Calling", hours, minutes, seconds, days);
+    else
+        std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", "Calling", hours, minutes, seconds);
+    return text;
+}
+
+void CMainTimers::AdvanceCallTime()
+{
+    CEngineState& state = m_dlg.Engine().State();
+    std::string text;
+    {
+        std::lock_guard lock(state.mutex);
+        CEngineState::CallTimer& t = state.callTimer;
+        if (++t.seconds >= 60) {
+            t.seconds = 0;
+            if (++t.minutes >= 60) {
+                t.minutes = 0;
+                if (++t.hours >= 24) {
+                    t.hours = 0;
+                    ++t.days;
+                }
+            }
+        }
+        text = CallTimeText(t.days, t.hours, t.minutes, t.seconds);
+    }
+    m_dlg.Seam().SetStatusText(3, text);
+}
+
+// An incoming call nobody answered within the wait: the caller goes back on line 1.
+void CMainTimers::EndAnswerWait()
+{
+    CEngineState& state = m_dlg.Engine().State();
+    CWindowSeam& seam = m_dlg.Seam();
+    const std::string line2 = seam.StatusText(2);
+    const bool notice = line2.rfind("Incoming call", 0) == 0 || line2.rfind("Call Waiting", 0) == 0;
+    if (!notice || state.noticeState.load() != kNoticeShown)
+        return;
+    std::string caller;
+    {
+        std::lock_guard lock(state.mutex);
+        const auto slot = static_cast<std::size_t>(state.shownSlot);
+        if (slot < state.callSlots.size())
+            caller = state.callSlots[slot].name + "\n" + state.callSlots[slot].number;
+    }
+    seam.SetStatusText(1, caller);
+    seam.SetStatusText(2, "");
+    state.noticeState = kNoNotice;
+    state.callFlags.fetch_and(static_cast<std::uint8_t>(~kAnswerTimerOnly));
+    seam.SetIndicator(kCallIndicator, 128);
+}
+
+// The weak-signal warning of the status poll ends; its mark on the charge
+// indicator goes with it when the warning had set one.
+void CMainTimers::EndWeakSignal()
+{
+    CEngineState& state = m_dlg.Engine().State();
+    const std::uint8_t charge = state.chargeDisplay.load();
+    state.chargeDisplay = static_cast<std::uint8_t>(charge & ~CBatteryRules::kWarningStarted);
+    if ((charge & kChargeWarnedBit) != 0) {
+        CWindowSeam& seam = m_dlg.Seam();
+        const std::uint8_t shown = seam.LastIndicator(kChargeIndicator);
+        seam.ForgetIndicator(kChargeIndicator);
+        seam.SetIndicator(kChargeIndicator, static_cast<std::uint8_t>(shown & 0x7F));
+    }
+}
+
+void CMainTimers::StampCallStart()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    CEngineState& state = m_dlg.Engine().State();
+    std::lock_guard lock(state.mutex);
+    CEngineState::CallStart& start = state.callStart;
+    start.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+    start.month = static_cast<std::uint8_t>(local.tm_mon + 1);
+    start.day = static_cast<std::uint8_t>(local.tm_mday);
+    start.hour = static_cast<std::uint8_t>(local.tm_hour);
+    start.minute = static_cast<std::uint8_t>(local.tm_min);
+    // Monday is 0 and Sunday 6.
+    start.weekday = static_cast<std::uint8_t>((local.tm_wday + 6) % 7);
+}
+
+}  // namespace brivex

@@ -1,0 +1,86 @@
+#include "ui/main/CUiInvoker.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace brivex {
+
+namespace {
+
+// What a waiting caller and the queued call share; it outlives whichever ends first.
+struct CallSlot {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool started = false;
+    bool done = false;
+    bool abandoned = false;
+};
+
+constexpr auto kPollStep = std::chrono::milliseconds(2);
+
+}  // namespace
+
+CUiInvoker::CUiInvoker(QObject* parent) : QObject(parent) {}
+
+bool CUiInvoker::OnUiThread() const { return QThread::currentThread() == thread(); }
+
+void CUiInvoker::Post(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(this, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
+}
+
+bool CUiInvoker::Call(const std::function<void()>& fn, std::chrono::milliseconds startBound)
+{
+    if (OnUiThread()) {
+        fn();
+        return true;
+    }
+    auto slot = std::make_shared<CallSlot>();
+    const std::function<void()>* job = &fn;
+    QMetaObject::invokeMethod(
+        this,
+        [slot, job] {
+            {
+                std::lock_guard lock(slot->mutex);
+                if (slot->abandoned)
+                    return;  // the caller gave up: fn is gone with its stack
+                slot->started = true;
+            }
+            (*job)();
+            {
+                std::lock_guard lock(slot->mutex);
+                slot->done = true;
+            }
+            slot->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(slot->mutex);
+    if (!slot->cv.wait_for(lock, startBound, [&] { return slot->started || slot->done; })) {
+        slot->abandoned = true;
+        return false;
+    }
+    slot->cv.wait(lock, [&] { return slot->done; });
+    return true;
+}
+
+bool CUiInvoker::PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const bool pump = OnUiThread();
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        if (pump)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // A short sleep keeps the wait from spinning a core when nothing arrives.
+        std::this_thread::sleep_for(kPollStep);
+    }
+    return true;
+}
+
+}  // namespace brivex

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+namespace brivex {
+
+// Carries work from the engine's threads onto the user-interface thread.
+// Post queues a call and returns; Call runs it directly on the UI thread and
+// otherwise queues it and waits until it has run. A queued call that the UI
+// thread has not begun within the start bound is dropped (the window is gone
+// or wedged) so no engine thread waits for ever; once begun, it is waited for,
+// because its arguments may live on the caller's stack.
+class CUiInvoker : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDefaultStartBound{30000};
+
+    explicit CUiInvoker(QObject* parent = nullptr);
+
+    bool OnUiThread() const;
+    void Post(std::function<void()> fn);
+    // True when fn ran.
+    bool Call(const std::function<void()>& fn, std::chrono::milliseconds startBound = kDefaultStartBound);
+
+    // Handles the UI thread's events until the condition holds or the time-out
+    // passes; on other threads it only waits. True when the condition held.
+    bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+};
+
+}  // namespace brivex

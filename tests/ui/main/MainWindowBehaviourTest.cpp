@@ -1,0 +1,284 @@
+// What the main window does on its own: the view switch and its refusals,
+// its timers, the operator-request buttons, messages 1533-1537, the tray and
+// the exit path.
+
+#include "CMainWindowFixture.h"
+
+#include "modem/CEngine.h"
+#include "modem/WorkerCommands.h"
+#include "ui/controls/CHoverButton.h"
+#include "ui/controls/CTextStatic.h"
+#include "ui/dialogs/CUserMsgDlg.h"
+#include "ui/main/CMainControls.h"
+#include "ui/main/CTimerTable.h"
+#include "ui/views/CDebugViewsWnd.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace brivex::test {
+namespace {
+
+void AddEntry(CDaoPbookDb& pbook, const CDaoPbookDb::Entry& entry)
+{
+    pbook.Open();
+    pbook.AddEntries(std::span(&entry, 1));
+    pbook.Close();
+}
+
+using Target = CWindowSeam::Target;
+
+// The texts of the notices that open while fn runs (they close themselves).
+std::vector<std::string> NoticesDuring(const std::function<void()>& fn)
+{
+    std::vector<std::string> texts;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* notice = qobject_cast<CUserMsgDlg*>(w); notice != nullptr && notice->isVisible()) {
+                const std::string text = notice->MessageText().toStdString();
+                if (texts.empty() || texts.back() != text)
+                    texts.push_back(text);
+            }
+    });
+    probe.start(20);
+    fn();
+    return texts;
+}
+
+TEST(MainWindowViews, RefusalsOfTheViewSwitch)
+{
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        CEngineState& state = dlg.Engine().State();
+        // The port is closed: views that need the modem are refused with a message.
+        EXPECT_FALSE(dlg.ActivateView(1, 0));
+        EXPECT_TRUE(f.LogContains("MessageBox: ComPort is not opened."));
+        // An ending worker refuses silently.
+        state.currentCommand = DM_END_WORK;
+        EXPECT_FALSE(dlg.ActivateView(6, 0));
+        // Broadband only: no voice view, and timer 107 takes the window home.
+        state.currentCommand = DM_GET_INFO;
+        state.serviceState = 4;
+        EXPECT_FALSE(dlg.ActivateView(1, 0));
+        EXPECT_TRUE(f.LogContains("MessageBox: Cannot call in the EVDO Only mode. Please try different settings !"));
+        EXPECT_TRUE(dlg.Timers().Running(107));
+        EXPECT_EQ(state.activeView.load(), 0);
+        EXPECT_FALSE(dlg.ActivateView(7, 0));
+        EXPECT_TRUE(f.LogContains("UserActiveView error"));
+        state.currentCommand = DM_HALTED;
+    });
+}
+
+TEST(MainWindowViews, VoiceViewAndTimer107BackHome)
+{
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        CEngineState& state = dlg.Engine().State();
+        state.currentCommand = DM_GET_INFO;
+        state.serviceState = 2;
+        ASSERT_TRUE(dlg.ActivateView(1, 0));
+        EXPECT_EQ(state.activeView.load(), 1);
+        EXPECT_TRUE(dlg.Controls().ViewArea()->isVisible());
+        EXPECT_TRUE(dlg.Controls().StatusLine(1)->isVisible());
+        dlg.Timers().Fire(107);
+        EXPECT_EQ(state.activeView.load(), 0);
+        EXPECT_FALSE(dlg.Controls().ViewArea()->isVisible());
+        state.currentCommand = DM_HALTED;
+    });
+}
+
+TEST(MainWindowButtons, OperatorRequests)
+{
+    struct Case {
+        const char* name;
+        int button;
+        int timer;
+        std::uint8_t service;
+        const char* notice;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"own number", CMainControls::kOwnNumber, 1001, 2, "Your request is sent.", true},
+        {"balance", CMainControls::kBalance, 1002, 2, "Your request is sent.", true},
+        {"balance in broadband", CMainControls::kBalance, 1002, 4, "This feature cannot work in 'Broadband' mode.",
+         false},
+    };
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        CEngineState& state = dlg.Engine().State();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            CHoverButton* button = dlg.Controls().Button(c.button);
+            button->setEnabled(true);
+            state.serviceState = c.service;
+            const auto notices = NoticesDuring([&] { QTest::mouseClick(button, Qt::LeftButton); });
+            ASSERT_FALSE(notices.empty());
+            EXPECT_EQ(notices.front(), c.notice);
+            EXPECT_EQ(button->isEnabled(), !c.sent);
+            EXPECT_EQ(dlg.Timers().Running(c.timer), c.sent);
+            if (c.sent) {
+                dlg.Timers().Fire(c.timer);
+                EXPECT_TRUE(button->isEnabled());
+            }
+        }
+    });
+}
+
+TEST(MainWindowButtons, LaterViewsArePresentButDisabled)
+{
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        for (int id : {CMainControls::kSettings, CMainControls::kTraffic}) {
+            CHoverButton* button = dlg.Controls().Button(id);
+            ASSERT_NE(button, nullptr);
+            dlg.Seam().EnableButtons(CWindowSeam::Buttons::Tabs, true);
+            dlg.Seam().EnableControl(id, true);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(button->isEnabled()) << id;
+            EXPECT_FALSE(button->TooltipText().isEmpty());
+        }
+        EXPECT_TRUE(dlg.Controls().Button(CMainControls::kRecharge)->isEnabled());
+    });
+}
+
+TEST(MainWindowMessages, BringToFrontAndViews)
+{
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        CEngineState& state = dlg.Engine().State();
+        CWindowSeam& seam = dlg.Seam();
+        dlg.showMinimized();
+        seam.Post(Target::MainWindow, WM_SECOND_INSTANCE, 0, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.isVisible() && !dlg.isMinimized(); }, 2000));
+        // A call comes in: to the front with the voice view.
+        state.currentCommand = DM_GET_INFO;
+        state.serviceState = 2;
+        seam.Post(Target::MainWindow, WM_BRING_FRONT, 1, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return state.activeView.load() == 1; }, 2000));
+        // The call history request goes home first.
+        seam.Post(Target::MainWindow, WM_OPEN_HISTORY, 0, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return state.activeView.load() == 0; }, 2000));
+        state.currentCommand = DM_HALTED;
+    });
+}
+
+TEST(MainWindowMessages, RingToneFollowsStartAndStop)
+{
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        CEngineState& state = dlg.Engine().State();
+        dlg.Seam().Post(Target::MainWindow, WM_RING_START, 0, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return state.ringing.load(); }, 2000));
+        dlg.Seam().Post(Target::MainWindow, WM_RING_STOP, 0, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !state.ringing.load(); }, 2000));
+    });
+}
+
+TEST(MainWindowMessages, EmptyingThePhonebookMirror)
+{
+    CMainWindowFixture f;
+    AddEntry(f.Harness().Pbook(), {CDaoPbookDb::kMemory, 1, "Bo", "123"});
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        std::atomic<bool> done{false};
+        std::thread watch([&] {
+            dlg.Seam().Send(Target::MainWindow, WM_MODEM_EVENT, 6, 0);
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
+        watch.join();
+        EXPECT_FALSE(f.Harness().Pbook().LookUpName("123").has_value());
+    });
+}
+
+TEST(MainWindowMessages, NewMessagePopUpThenDeleteOnTheWire)
+{
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg&) {
+        ASSERT_TRUE(f.WaitForWorker());
+        f.Harness().Control("sms 3 Hello from the network");
+        // The pop-up closes itself (automation), then slot 3 is deleted.
+        const bool deleted = QTest::qWaitFor([&] {
+            for (const auto& request : f.Harness().WireRequests())
+                if (request.size() >= 7 && request[0] == 0xD0 && request[1] == 0x02 && request[3] == 3)
+                    return true;
+            return false;
+        }, 20000);
+        EXPECT_TRUE(deleted);
+    });
+}
+
+TEST(MainWindowTray, MinimiseAndRestore)
+{
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        QTest::mouseClick(dlg.Controls().Button(CMainControls::kMinimise), Qt::LeftButton);
+        if (!dlg.MinimisedToTray()) {
+            // No notification area on this display: the window stays up.
+            EXPECT_TRUE(dlg.isVisible());
+            return;
+        }
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_TRUE(dlg.Seam().MinimisedToTray());
+        dlg.Timers().Fire(109);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_FALSE(dlg.MinimisedToTray());
+    });
+}
+
+TEST(MainWindowKeys, EnterAndEscapeStayAndTheLogWindowOpens)
+{
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QTest::keyClick(&dlg, Qt::Key_Return);
+        EXPECT_FALSE(dlg.Ended());
+        EXPECT_TRUE(dlg.isVisible());
+        QTest::keyClick(&dlg, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        bool logShown = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            logShown = logShown || (qobject_cast<CDebugViewsWnd*>(w) != nullptr && w->isVisible());
+        EXPECT_TRUE(logShown);
+    });
+}
+
+TEST(MainWindowExit, ExitButtonStopsEveryThreadInOrder)
+{
+    CMainWindowFixture f;
+    int result = 0;
+    QTimer::singleShot(0, &f.Dlg(), [&] {
+        ASSERT_TRUE(f.WaitForWorker());
+        QTest::mouseClick(f.Dlg().Controls().Button(CMainControls::kExit), Qt::LeftButton);
+    });
+    result = f.Dlg().RunModal();
+    EXPECT_EQ(result, CDialdeckDlg::kResultExit);
+    EXPECT_EQ(f.Dlg().Engine().State().currentCommand.load(), DM_HALTED);
+    EXPECT_FALSE(f.Dlg().Engine().Worker().Running());
+    EXPECT_EQ(f.Dlg().Engine().State().connectionState.load(), 0);
+    EXPECT_TRUE(f.LogContains("RegDestroy: 01 "));
+}
+
+TEST(MainWindowExit, RemovalTimerEndsWithTheHaltResult)
+{
+    CMainWindowFixture f;
+    QTimer::singleShot(0, &f.Dlg(), [&] { f.Dlg().Timers().Start(112, 10); });
+    EXPECT_EQ(f.Dlg().RunModal(), CDialdeckDlg::kResultHalted);
+}
+
+}  // namespace
+}  // namespace brivex::test
