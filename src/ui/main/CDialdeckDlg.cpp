@@ -267,7 +267,8 @@ void CDialdeckDlg::Initialise()
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
         show();
     }
-    state.dtmfMode = CConfig::Int(keys::DtmfLen) == 1 ? 1 : 0;
+    // "0" asks for continuous tones; any other value (the default "-1") for bursts.
+    state.dtmfMode = CConfig::Int(keys::DtmfLen) == 0 ? 1 : 0;
 }
 
 void CDialdeckDlg::StartThreads()

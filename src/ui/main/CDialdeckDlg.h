@@ -74,6 +74,7 @@ public:
     CConnectionThread* Connection() { return m_connection.get(); }
     CDeviceWatch* Watch() { return m_watch.get(); }
     CDaoPbookDb& Pbook() { return m_pbook; }
+    CDaoVcallDb& Vcall() { return m_vcall; }
 
     bool ActivateView(int view, int argument);
     bool VoiceViewHoldsNumber();

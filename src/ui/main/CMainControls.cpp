@@ -97,18 +97,14 @@ void CMainControls::MakeButtons()
 {
     for (const ButtonSpec& spec : kButtons)
         MakeButton(spec.id, spec.bitmap, spec.tooltip, spec.x, spec.y);
-    // Traffic statistics: its view comes later, so it shows as unavailable.
-    CHoverButton* traffic = MakeButton(kTraffic, 0, "Traffic statistics (coming in a later version)", 0, 0);
-    traffic->LoadStrip(CSkin::Bitmap(151));
-    traffic->move(0, 0);
-    traffic->hide();
-    m_buttons[kSettings]->SetTooltipText("Setting (coming in a later version)");
+    // Traffic statistics: the button row is full, so it sits in the title
+    // band beside Help.
+    MakeButton(kTraffic, CSkinCatalogue::kTrafficButton, "Traffic", 115, 4);
     for (int id : kHiddenButtons)
         MakeHiddenButton(id);
     m_buttons[kDisconnect]->hide();
     for (int id : {kRecharge, kOwnNumber, kBalance, kSettings, kTraffic})
         m_buttons[id]->setEnabled(false);
-    m_unavailable = {kSettings, kTraffic};
 }
 
 QLabel* CMainControls::MakeIndicator(int id, int x, int y, int w, int h)
@@ -248,8 +244,6 @@ void CMainControls::Show(int id, bool show)
 
 void CMainControls::Enable(int id, bool enable)
 {
-    if (enable && m_unavailable.count(id) != 0)
-        return;
     if (QWidget* control = Control(id))
         control->setEnabled(enable);
 }

@@ -82,7 +82,6 @@ private:
     std::map<int, QLabel*> m_indicators;
     std::map<int, QWidget*> m_others;
     // Buttons whose views come later: they stay disabled whatever asks.
-    std::set<int> m_unavailable;
     CTextStatic* m_lines[4] = {nullptr, nullptr, nullptr, nullptr};
     CTextStatic* m_time = nullptr;
     CEditEx* m_dialEdit = nullptr;

@@ -2,11 +2,13 @@
 
 #include "modem/CEngine.h"
 #include "ui/common/CMessageBoxes.h"
+#include "ui/config/CConfigView.h"
 #include "ui/dialogs/CPinDlg.h"
 #include "ui/dialogs/CRCVDlg.h"
 #include "ui/dialogs/CUserMsgDlg.h"
 #include "ui/dialogs/SmsPopDlg.h"
 #include "ui/main/CDialdeckDlg.h"
+#include "ui/phonebook/CPhoneBookView.h"
 #include "ui/views/CSmsView.h"
 
 #include <QApplication>
@@ -16,6 +18,8 @@ namespace brivex {
 namespace {
 
 constexpr std::uint8_t kRechargeKind = 1;
+constexpr std::uint8_t kSettingsKind = 1;
+constexpr std::uint8_t kPhonebookKind = 5;
 
 CMessageBoxes::Icon BoxIcon(CWindowSeam::Icon icon)
 {
@@ -84,8 +88,30 @@ void CMainDialogs::RunRecharge()
                 sms->SendFromOutside(text, destination);
         },
         &state);
-    // The dialog has closed: nothing is open any more.
-    if (state.openDialogKind.load() == kRechargeKind) {
+    ForgetClosed(kRechargeKind);
+}
+
+void CMainDialogs::RunSettings(int page)
+{
+    CConfigView view(m_dlg.Engine(), m_dlg.Connection(), page, &m_dlg);
+    m_settings = &view;
+    view.exec();
+    m_settings = nullptr;
+    ForgetClosed(kSettingsKind);
+}
+
+void CMainDialogs::RunPhonebook(int tab)
+{
+    CPhoneBookView view(m_dlg.Engine(), m_dlg.Pbook(), m_dlg.Vcall(), tab, &m_dlg);
+    view.exec();
+    ForgetClosed(kPhonebookKind);
+}
+
+// The dialog has closed: nothing is open any more.
+void CMainDialogs::ForgetClosed(std::uint8_t kind)
+{
+    CEngineState& state = m_dlg.Engine().State();
+    if (state.openDialogKind.load() == kind) {
         state.openDialogKind = 0;
         state.openDialogWindow = 0;
     }

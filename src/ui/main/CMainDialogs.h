@@ -7,6 +7,7 @@
 
 namespace brivex {
 
+class CConfigView;
 class CDialdeckDlg;
 
 // The modal dialogs the main window opens for itself and for the engine:
@@ -25,11 +26,21 @@ public:
     void Notice(const std::string& text);
     void ShowBox(const std::string& text, CWindowSeam::Icon icon);
     void RunRecharge();
+    // The settings window on a page (0: its first page; 9: the traffic page).
+    void RunSettings(int page);
+    // The phonebook window on a tab (3: the call history).
+    void RunPhonebook(int tab);
+    // The settings window while it is open (notification 1527 goes there), or null.
+    CConfigView* OpenSettings() const { return m_settings; }
     // Shows the kept pop-up text until the user closes it.
     void RunSmsPopup();
 
 private:
+    // Clears the open-dialog state a closed dialog of that kind left behind.
+    void ForgetClosed(std::uint8_t kind);
+
     CDialdeckDlg& m_dlg;
+    CConfigView* m_settings = nullptr;
 };
 
 }  // namespace brivex

@@ -6,6 +6,7 @@
 #include "modem/WorkerCommands.h"
 #include "store/CDaoPbookDb.h"
 #include "ui/main/CDialdeckDlg.h"
+#include "ui/config/CConfigView.h"
 #include "ui/main/CMainDialogs.h"
 #include "ui/views/CSmsView.h"
 
@@ -19,6 +20,7 @@ namespace brivex {
 namespace {
 
 constexpr const char* kRingFile = "RingIn.mid";
+constexpr int kHistoryTab = 3;
 
 }  // namespace
 
@@ -40,7 +42,10 @@ std::intptr_t CMainMessages::Handle(CWindowSeam::Target target, unsigned message
         }
         return 0;
     case Target::SettingsView:
-        // No settings view is ever open in this build, so nothing receives it.
+        if (message == WM_SETTINGS_NOTIFY) {
+            if (CConfigView* settings = m_dlg.Dialogs().OpenSettings())
+                settings->OnNotify(wParam, lParam);
+        }
         return 0;
     }
     return 0;
@@ -48,7 +53,15 @@ std::intptr_t CMainMessages::Handle(CWindowSeam::Target target, unsigned message
 
 bool CMainMessages::IsOpen(CWindowSeam::Target target)
 {
-    return target == CWindowSeam::Target::SmsView && m_dlg.SmsView() != nullptr;
+    switch (target) {
+    case CWindowSeam::Target::SmsView:
+        return m_dlg.SmsView() != nullptr;
+    case CWindowSeam::Target::SettingsView:
+        return m_dlg.Dialogs().OpenSettings() != nullptr;
+    case CWindowSeam::Target::MainWindow:
+        return true;
+    }
+    return false;
 }
 
 std::intptr_t CMainMessages::MainWindow(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
@@ -68,7 +81,7 @@ std::intptr_t CMainMessages::MainWindow(unsigned message, std::uintptr_t wParam,
         return 0;
     case WM_OPEN_HISTORY:
         m_dlg.ActivateView(0, 0);
-        BX_LOG(LEVEL_ST, "the call history view is not available in this build");
+        m_dlg.Dialogs().RunPhonebook(kHistoryTab);
         return 0;
     case WM_LOOKUP_NAME:
         if (lParam != 0)

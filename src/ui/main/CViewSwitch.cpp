@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::uint8_t kEvdoOnlyService = 4;
 constexpr int kSmsViewHidden = 1;
+constexpr int kTrafficPage = 9;
 
 }  // namespace
 
@@ -91,13 +92,16 @@ bool CViewSwitch::ShowVoice()
 bool CViewSwitch::RunModal(int view, int argument)
 {
     switch (view) {
+    case 4:
+        m_dlg.Dialogs().RunSettings(argument);
+        return true;
+    case 5:
+        m_dlg.Dialogs().RunSettings(kTrafficPage);
+        return true;
     case 6:
         m_dlg.Dialogs().RunRecharge();
         return true;
     default:
-        // The settings and traffic views come with a later piece of work; their
-        // buttons stay disabled until then.
-        BX_LOG(LEVEL_ST, "view %d (page %d) is not available in this build", view, argument);
         return false;
     }
 }

@@ -32,6 +32,16 @@ void CGlyphPainter::Draw(QPainter& painter, Glyph glyph, const QRectF& box, cons
         painter.setPen(Line(ink, 3.4));
         painter.drawLine(QPointF(6, 16.5), QPointF(18, 16.5));
         break;
+    case Glyph::Chart:
+        // Three rising bars on a base line: the traffic statistics.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawRect(QRectF(5, 12, 3.6, 7));
+        painter.drawRect(QRectF(10.2, 8, 3.6, 11));
+        painter.drawRect(QRectF(15.4, 4, 3.6, 15));
+        painter.setPen(Line(ink, 1.6));
+        painter.drawLine(QPointF(3.5, 20.5), QPointF(20.5, 20.5));
+        break;
     case Glyph::Help: {
         painter.setPen(Line(ink, 3.0));
         QPainterPath hook;

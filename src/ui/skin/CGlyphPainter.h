@@ -34,6 +34,7 @@ public:
         Cross,
         Info,
         Antenna,
+        Chart,
     };
 
     // Draws `glyph` in `box` with `ink`; the box should be square.

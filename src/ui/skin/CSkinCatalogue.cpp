@@ -33,6 +33,7 @@ void AddMainWindow(std::vector<Entry>& e) {
     e.push_back(GlyphButton(145, 16, 16, L::Close, G::Close, "exit", 0.75));
     e.push_back(GlyphButton(146, 16, 16, L::Shell, G::Minimise, "minimise", 0.75));
     e.push_back(GlyphButton(339, 16, 16, L::Shell, G::Help, "help", 0.75));
+    e.push_back(GlyphButton(CSkinCatalogue::kTrafficButton, 16, 16, L::Shell, G::Chart, "traffic", 0.75));
     e.push_back(GlyphButton(147, 47, 26, L::Go, G::GlobeLink, "connect", 0.78));
     e.push_back(GlyphButton(148, 47, 26, L::Stop, G::GlobeCut, "disconnect", 0.78));
     e.push_back(GlyphButton(341, 28, 28, L::Shell, G::Person, "own number", 0.66));

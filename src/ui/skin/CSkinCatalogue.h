@@ -22,6 +22,8 @@ public:
 
     // The roaming indicator shows one fixed image; the windows name it here.
     static constexpr int kRoamingBitmap = 250;
+    // The traffic statistics button beside Help in the title band.
+    static constexpr int kTrafficButton = 349;
 
     static const std::vector<Entry>& Entries();
     // The entry of an id, or null.

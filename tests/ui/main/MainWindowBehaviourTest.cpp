@@ -6,11 +6,13 @@
 
 #include "modem/CEngine.h"
 #include "modem/WorkerCommands.h"
+#include "ui/config/CConfigView.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/CTextStatic.h"
 #include "ui/dialogs/CUserMsgDlg.h"
 #include "ui/main/CMainControls.h"
 #include "ui/main/CTimerTable.h"
+#include "ui/phonebook/CPhoneBookView.h"
 #include "ui/views/CDebugViewsWnd.h"
 
 #include <QApplication>
@@ -134,21 +136,64 @@ TEST(MainWindowButtons, OperatorRequests)
     });
 }
 
-TEST(MainWindowButtons, LaterViewsArePresentButDisabled)
+TEST(MainWindowButtons, SettingsAndTrafficOpenTheSettingsWindowOnTheirPages)
+{
+    struct Case {
+        int button;
+        int page;
+    };
+    const Case cases[] = {{CMainControls::kSettings, 1}, {CMainControls::kTraffic, 9}};
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        CEngineState& state = dlg.Engine().State();
+        state.currentCommand = DM_GET_INFO;  // the traffic page needs the modem
+        dlg.Seam().EnableButtons(CWindowSeam::Buttons::Tabs, true);
+        QCoreApplication::processEvents();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.page);
+            CHoverButton* button = dlg.Controls().Button(c.button);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->isEnabled());
+            int shownPage = 0;
+            bool routed = false;
+            std::uint8_t kind = 0;
+            // Looks at the window while it runs; the automation time-out closes it.
+            QTimer::singleShot(50, [&] {
+                if (auto* view = qobject_cast<CConfigView*>(QApplication::activeModalWidget())) {
+                    shownPage = view->CurrentPage();
+                    kind = state.openDialogKind.load();
+                    routed = dlg.Seam().IsOpen(Target::SettingsView);
+                }
+            });
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(shownPage, c.page);
+            EXPECT_EQ(kind, 1);
+            EXPECT_TRUE(routed);
+            EXPECT_FALSE(dlg.Seam().IsOpen(Target::SettingsView));
+            EXPECT_EQ(state.openDialogKind.load(), 0);
+        }
+        state.currentCommand = DM_HALTED;
+    });
+}
+
+TEST(MainWindowMessages, CallHistoryRequestOpensThePhonebookWindow)
 {
     CMainWindowFixture f;
     f.Run([&](CDialdeckDlg& dlg) {
         f.StopWorker();
-        for (int id : {CMainControls::kSettings, CMainControls::kTraffic}) {
-            CHoverButton* button = dlg.Controls().Button(id);
-            ASSERT_NE(button, nullptr);
-            dlg.Seam().EnableButtons(CWindowSeam::Buttons::Tabs, true);
-            dlg.Seam().EnableControl(id, true);
-            QCoreApplication::processEvents();
-            EXPECT_FALSE(button->isEnabled()) << id;
-            EXPECT_FALSE(button->TooltipText().isEmpty());
-        }
-        EXPECT_TRUE(dlg.Controls().Button(CMainControls::kRecharge)->isEnabled());
+        CEngineState& state = dlg.Engine().State();
+        bool opened = false;
+        std::uint8_t kind = 0;
+        QTimer::singleShot(50, [&] {
+            opened = qobject_cast<CPhoneBookView*>(QApplication::activeModalWidget()) != nullptr;
+            kind = state.openDialogKind.load();
+        });
+        dlg.Seam().Send(Target::MainWindow, WM_OPEN_HISTORY, 0, 0);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(kind, 5);
+        EXPECT_EQ(state.activeView.load(), 0);
+        EXPECT_EQ(state.openDialogKind.load(), 0);
     });
 }
 
@@ -167,9 +212,6 @@ TEST(MainWindowMessages, BringToFrontAndViews)
         state.serviceState = 2;
         seam.Post(Target::MainWindow, WM_BRING_FRONT, 1, 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return state.activeView.load() == 1; }, 2000));
-        // The call history request goes home first.
-        seam.Post(Target::MainWindow, WM_OPEN_HISTORY, 0, 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return state.activeView.load() == 0; }, 2000));
         state.currentCommand = DM_HALTED;
     });
 }
