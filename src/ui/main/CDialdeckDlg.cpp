@@ -23,6 +23,7 @@
 #include "ui/main/CViewSwitch.h"
 #include "ui/skin/CSkin.h"
 #include "ui/views/CDebugViewsWnd.h"
+#include "ui/vcall/CVcallView.h"
 #include "ui/views/CSmsView.h"
 #include "watch/CDeviceWatch.h"
 
@@ -248,6 +249,11 @@ void CDialdeckDlg::Initialise()
     m_controls->SetInitialIndicators(*m_seam);
 
     m_smsView = std::make_unique<CSmsView>(*m_engine, m_sms);
+    // The keypad fills the view area; its empty SEND asks for the call history.
+    m_voiceView = new CVcallView(*m_engine, m_pbook, m_vcall,
+                                 [this] { m_seam->Post(CWindowSeam::Target::MainWindow, WM_OPEN_HISTORY, 0, 0); },
+                                 m_controls->Control(CMainControls::kViewArea));
+    m_voiceView->move(0, 0);
     ActivateView(0, 0);
     StartThreads();
 
@@ -326,9 +332,7 @@ bool CDialdeckDlg::ActivateView(int view, int argument) { return m_views->Activa
 
 bool CDialdeckDlg::VoiceViewHoldsNumber()
 {
-    CEngineState& state = m_engine->State();
-    std::lock_guard lock(state.mutex);
-    return !state.dialNumber.empty();
+    return m_voiceView != nullptr && m_voiceView->HoldsNumber();
 }
 
 // --- front and tray ------------------------------------------------------------------

@@ -33,6 +33,7 @@ class CPcVoiceControl;
 class CPcVoiceFactory;
 class CQtAudioBackend;
 class CSmsView;
+class CVcallView;
 class CSystemTray;
 class CTimerTable;
 class CViewSwitch;
@@ -71,6 +72,8 @@ public:
     CMainMessages& Messages() { return *m_messages; }
     CMainDialogs& Dialogs() { return *m_dialogs; }
     CSmsView* SmsView() { return m_smsView.get(); }
+    // The keypad view of voice calls (view 1), or null before initialisation.
+    CVcallView* VoiceView() { return m_voiceView; }
     CConnectionThread* Connection() { return m_connection.get(); }
     CDeviceWatch* Watch() { return m_watch.get(); }
     CDaoPbookDb& Pbook() { return m_pbook; }
@@ -135,8 +138,7 @@ private:
     std::unique_ptr<CMainDialogs> m_dialogs;
     std::unique_ptr<CViewSwitch> m_views;
     std::unique_ptr<CSmsView> m_smsView;
-    // The keypad view comes with the voice-call work; view 1 shows the view area until then.
-    QWidget* m_voiceView = nullptr;
+    CVcallView* m_voiceView = nullptr;  // a child of the view area
     std::unique_ptr<CConnectionThread> m_connection;
     std::unique_ptr<CDeviceWatch> m_watch;
     CSystemTray* m_tray = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/main/CDialdeckDlg.h"
 #include "ui/config/CConfigView.h"
 #include "ui/main/CMainDialogs.h"
+#include "ui/vcall/CVcallView.h"
 #include "ui/views/CSmsView.h"
 
 #include <QCoreApplication>
@@ -110,9 +111,9 @@ std::intptr_t CMainMessages::ModemEvent(std::uintptr_t wParam, std::intptr_t lPa
         return m_dlg.Engine().Handlers().OnPhonebookEvent(lParam);
     case 4:
     case 13:
-        // The in-call display and the missed-call name belong to the keypad view.
-        BX_LOG(LEVEL_DM, "call display event %u/%ld (no keypad view)", static_cast<unsigned>(wParam),
-               static_cast<long>(lParam));
+        // The in-call display, the end-of-call record and the missed caller's name.
+        if (CVcallView* view = m_dlg.VoiceView())
+            view->OnCallEvent(wParam, lParam);
         return 0;
     default:
         return 0;

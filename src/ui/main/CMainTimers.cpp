@@ -6,6 +6,7 @@
 #include "modem/CEngine.h"
 #include "modem/CWindowSeam.h"
 #include "ui/main/CDialdeckDlg.h"
+#include "ui/vcall/CVcallView.h"
 #include "ui/main/CMainControls.h"
 #include "ui/main/CTimerTable.h"
 #include "ui/main/CViewSwitch.h"
@@ -38,7 +39,10 @@ void CMainTimers::Install()
     CTimerTable& table = m_dlg.Timers();
     CEngine& engine = m_dlg.Engine();
     table.SetHandler(kStatusRestore, [this] { RestoreStatus(); });
-    table.SetHandler(kCallTime, [this] { AdvanceCallTime(); });
+    table.SetHandler(kCallTime, [this] {
+        if (CVcallView* view = m_dlg.VoiceView())
+            view->OnTimer104();
+    });
     table.SetHandler(kRetry, [&engine] { engine.Handlers().OnRetryTimer(); });
     table.SetHandler(kSmsStep, [this] {
         if (CSmsView* sms = m_dlg.SmsView())
@@ -48,7 +52,10 @@ void CMainTimers::Install()
         if (m_dlg.Engine().State().activeView.load() != 0)
             m_dlg.ActivateView(0, 0);
     });
-    table.SetHandler(kAnswer, [this] { EndAnswerWait(); });
+    table.SetHandler(kAnswer, [this] {
+        if (CVcallView* view = m_dlg.VoiceView())
+            view->OnTimer108();
+    });
     table.SetHandler(kTrayRestore, [this] { m_dlg.RestoreFromTray(); });
     table.SetHandler(kVoiceMail, [this] {
         if (CSmsView* sms = m_dlg.SmsView())
@@ -64,8 +71,11 @@ void CMainTimers::Install()
         if (CConnectionThread* connection = m_dlg.Connection())
             connection->Restart();
     });
-    table.SetHandler(kNotice, [] { BX_LOG(LEVEL_DM, "call notice timer (no keypad view)"); });
-    table.SetHandler(kCallStart, [this] { StampCallStart(); });
+    table.SetHandler(kNotice, [] { BX_LOG(LEVEL_DM, "call notice timer"); });
+    table.SetHandler(kCallStart, [this] {
+        if (CVcallView* view = m_dlg.VoiceView())
+            view->OnTimer1000();
+    });
     table.SetHandler(kOwnNumber, [this] { m_dlg.Controls().Enable(CMainControls::kOwnNumber, true); });
     table.SetHandler(kBalance, [this] { m_dlg.Controls().Enable(CMainControls::kBalance, true); });
 }
@@ -101,61 +111,6 @@ void CMainTimers::RestoreStatus()
         seam.ForgetIndicator(1);
 }
 
-std::string CMainTimers::CallTimeText(int days, int hours, int minutes, int seconds)
-{
-    char text[64];
-    if (days != 0)
-        std::snprintf(text, sizeof text, "%s %02d:%02d:%02d (%d))", "Calling", hours, minutes, seconds, days);
-    else
-        std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", "Calling", hours, minutes, seconds);
-    return text;
-}
-
-void CMainTimers::AdvanceCallTime()
-{
-    CEngineState& state = m_dlg.Engine().State();
-    std::string text;
-    {
-        std::lock_guard lock(state.mutex);
-        CEngineState::CallTimer& t = state.callTimer;
-        if (++t.seconds >= 60) {
-            t.seconds = 0;
-            if (++t.minutes >= 60) {
-                t.minutes = 0;
-                if (++t.hours >= 24) {
-                    t.hours = 0;
-                    ++t.days;
-                }
-            }
-        }
-        text = CallTimeText(t.days, t.hours, t.minutes, t.seconds);
-    }
-    m_dlg.Seam().SetStatusText(3, text);
-}
-
-// An incoming call nobody answered within the wait: the caller goes back on line 1.
-void CMainTimers::EndAnswerWait()
-{
-    CEngineState& state = m_dlg.Engine().State();
-    CWindowSeam& seam = m_dlg.Seam();
-    const std::string line2 = seam.StatusText(2);
-    const bool notice = line2.rfind("Incoming call", 0) == 0 || line2.rfind("Call Waiting", 0) == 0;
-    if (!notice || state.noticeState.load() != kNoticeShown)
-        return;
-    std::string caller;
-    {
-        std::lock_guard lock(state.mutex);
-        const auto slot = static_cast<std::size_t>(state.shownSlot);
-        if (slot < state.callSlots.size())
-            caller = state.callSlots[slot].name + "\n" + state.callSlots[slot].number;
-    }
-    seam.SetStatusText(1, caller);
-    seam.SetStatusText(2, "");
-    state.noticeState = kNoNotice;
-    state.callFlags.fetch_and(static_cast<std::uint8_t>(~kAnswerTimerOnly));
-    seam.SetIndicator(kCallIndicator, 128);
-}
-
 // The weak-signal warning of the status poll ends; its mark on the charge
 // indicator goes with it when the warning had set one.
 void CMainTimers::EndWeakSignal()
@@ -169,23 +124,6 @@ void CMainTimers::EndWeakSignal()
         seam.ForgetIndicator(kChargeIndicator);
         seam.SetIndicator(kChargeIndicator, static_cast<std::uint8_t>(shown & 0x7F));
     }
-}
-
-void CMainTimers::StampCallStart()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    CEngineState& state = m_dlg.Engine().State();
-    std::lock_guard lock(state.mutex);
-    CEngineState::CallStart& start = state.callStart;
-    start.year = static_cast<std::uint16_t>(local.tm_year + 1900);
-    start.month = static_cast<std::uint8_t>(local.tm_mon + 1);
-    start.day = static_cast<std::uint8_t>(local.tm_mday);
-    start.hour = static_cast<std::uint8_t>(local.tm_hour);
-    start.minute = static_cast<std::uint8_t>(local.tm_min);
-    // Monday is 0 and Sunday 6.
-    start.weekday = static_cast<std::uint8_t>((local.tm_wday + 6) % 7);
 }
 
 }  // namespace brivex

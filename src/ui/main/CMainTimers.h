@@ -30,15 +30,9 @@ public:
     explicit CMainTimers(CDialdeckDlg& dlg);
     void Install();
 
-    // "Calling hh:mm:ss", with the day count once a call passed a day.
-    static std::string CallTimeText(int days, int hours, int minutes, int seconds);
-
 private:
     void RestoreStatus();
-    void AdvanceCallTime();
-    void EndAnswerWait();
     void EndWeakSignal();
-    void StampCallStart();
 
     CDialdeckDlg& m_dlg;
 };

@@ -4,6 +4,7 @@
 #include "modem/CEngine.h"
 #include "ui/board/CIndicatorBoard.h"
 #include "ui/main/CDialdeckDlg.h"
+#include "ui/vcall/CVcallView.h"
 #include "ui/main/CMainControls.h"
 #include "ui/main/CMainDialogs.h"
 #include "ui/main/CMainMessages.h"
@@ -265,8 +266,10 @@ bool CMainWindowSeam::MinimisedToTray() { return m_dlg.MinimisedToTray(); }
 
 void CMainWindowSeam::KeypadKey(std::uint8_t key)
 {
-    // The keypad view comes with the voice-call work; until then the key is only recorded.
-    BX_LOG(LEVEL_DM, "keypad key %u (no keypad view)", static_cast<unsigned>(key));
+    m_invoker.Post([this, key] {
+        if (CVcallView* view = m_dlg.VoiceView())
+            view->ApplyKey(key);
+    });
 }
 
 bool CMainWindowSeam::PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

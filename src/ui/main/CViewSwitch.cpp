@@ -8,6 +8,7 @@
 #include "ui/main/CMainControls.h"
 #include "ui/main/CMainDialogs.h"
 #include "ui/main/CTimerTable.h"
+#include "ui/vcall/CVcallView.h"
 #include "ui/views/CSmsView.h"
 
 namespace brivex {
@@ -64,6 +65,8 @@ void CViewSwitch::ShowHome()
     if (CSmsView* sms = m_dlg.SmsView())
         sms->Reset(kSmsViewHidden);
     CMainControls& controls = m_dlg.Controls();
+    if (CVcallView* voice = m_dlg.VoiceView())
+        voice->Deactivate();
     controls.ShowVoiceArea(false);
     controls.ClearDialEdit();
     controls.ShowStatusLines(true);
@@ -84,7 +87,10 @@ bool CViewSwitch::ShowVoice()
     controls.ClearDialEdit();
     controls.ShowStatusLines(true);
     controls.ShowVoiceArea(true);
-    controls.FocusVoiceArea();
+    if (CVcallView* voice = m_dlg.VoiceView())
+        voice->Activate();
+    else
+        controls.FocusVoiceArea();
     m_dlg.update();
     return true;
 }
