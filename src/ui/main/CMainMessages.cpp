@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kRingFile = "RingIn.mid";
 constexpr int kHistoryTab = 3;
+constexpr std::uint8_t kPhonebooksRead = 0x0C;  // the memory and the card phonebook's ready marks
 
 }  // namespace
 
@@ -82,6 +83,12 @@ std::intptr_t CMainMessages::MainWindow(unsigned message, std::uintptr_t wParam,
         return 0;
     case WM_OPEN_HISTORY:
         m_dlg.ActivateView(0, 0);
+        // The window lists the phonebook mirror too: it opens once both
+        // phonebooks have been read from the modem in this run.
+        if ((engine.State().messageFlags.load() & kPhonebooksRead) != kPhonebooksRead) {
+            BX_LOG(LEVEL_PB, "call history not opened: the phonebooks are not read yet");
+            return 0;
+        }
         m_dlg.Dialogs().RunPhonebook(kHistoryTab);
         return 0;
     case WM_LOOKUP_NAME:

@@ -185,10 +185,18 @@ TEST(MainWindowMessages, CallHistoryRequestOpensThePhonebookWindow)
         CEngineState& state = dlg.Engine().State();
         bool opened = false;
         std::uint8_t kind = 0;
-        QTimer::singleShot(50, [&] {
+        const auto look = [&] {
             opened = qobject_cast<CPhoneBookView*>(QApplication::activeModalWidget()) != nullptr;
             kind = state.openDialogKind.load();
-        });
+        };
+        // Before the phonebooks are read the request only goes home.
+        state.messageFlags = 0x04;
+        QTimer::singleShot(50, look);
+        dlg.Seam().Send(Target::MainWindow, WM_OPEN_HISTORY, 0, 0);
+        QTest::qWait(100);
+        EXPECT_FALSE(opened);
+        state.messageFlags = 0x0C;
+        QTimer::singleShot(50, look);
         dlg.Seam().Send(Target::MainWindow, WM_OPEN_HISTORY, 0, 0);
         EXPECT_TRUE(opened);
         EXPECT_EQ(kind, 5);
