@@ -1,9 +1,12 @@
 #include "dialup/CTrafficLimit.h"
 
 #include "app/CConfig.h"
+#include "platform/CProfileFile.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace brivex {
 
@@ -43,7 +46,12 @@ CTrafficLimit::SDisplay CTrafficLimit::Apply(double limit, std::uint64_t sumByte
 CTrafficLimit::SDisplay CTrafficLimit::ApplyAndStore(const ProfileKey& key, double limit, std::uint64_t sumBytes)
 {
     const SDisplay d = Apply(limit, sumBytes);
-    CConfig::WriteInt(key, d.stored);
+    // Page 9 applies both limits every time it shows: a value the file
+    // already holds is not written again (each write syncs the whole file).
+    static constexpr std::string_view kMissing = "\x01";
+    const std::string held = CProfileFile(CConfig::FilePath(key.file)).ReadString(key.section, key.key, kMissing, 64);
+    if (held != std::to_string(d.stored))
+        CConfig::WriteInt(key, d.stored);
     return d;
 }
 

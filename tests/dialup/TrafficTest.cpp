@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,21 @@ TEST_F(Traffic, LimitRule)
     EXPECT_EQ(CConfig::Int(keys::DownloadMax), 50);
     CTrafficLimit::ApplyAndStore(keys::UploadMax, 77.8, 0);
     EXPECT_EQ(CConfig::Text(keys::UploadMax), "77");
+
+    // Showing the page again with the same limits leaves the file as it is;
+    // a new limit replaces it.
+    const std::string path = CConfig::FilePath(keys::UploadMax.file);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    CTrafficLimit::ApplyAndStore(keys::UploadMax, 77.2, 0);
+    struct stat same {};
+    ASSERT_EQ(::stat(path.c_str(), &same), 0);
+    EXPECT_EQ(same.st_ino, before.st_ino);
+    CTrafficLimit::ApplyAndStore(keys::UploadMax, 80, 0);
+    struct stat changed {};
+    ASSERT_EQ(::stat(path.c_str(), &changed), 0);
+    EXPECT_NE(changed.st_ino, before.st_ino);
+    EXPECT_EQ(CConfig::Text(keys::UploadMax), "80");
 }
 
 }  // namespace
