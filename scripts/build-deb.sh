@@ -12,6 +12,10 @@ stage="$out/stage"
 version="$(sed -n 's/^project(brivex VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 arch="$(dpkg --print-architecture)"
 
+# Packages of earlier versions go first: the directory holds only the one
+# package this run makes, whatever its version.
+mkdir -p "$out"
+rm -f "$out"/brivex_*.deb
 rm -rf "$stage"
 mkdir -p "$stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr --strip >/dev/null

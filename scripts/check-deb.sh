@@ -7,7 +7,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
-deb="$(ls "$build"/deb/brivex_*.deb)"
+# Exactly the package scripts/build-deb.sh makes from this tree's version.
+version="$(sed -n 's/^project(brivex VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+deb="$build/deb/brivex_${version}_$(dpkg --print-architecture).deb"
+[[ -f "$deb" ]] || { echo "check-deb: FAIL: no $deb; run scripts/build-deb.sh first" >&2; exit 1; }
 scratch="$(mktemp -d /tmp/brivex-deb-XXXXXX)"
 R="$scratch/root"
 sim_pid=""
@@ -53,8 +56,8 @@ expect_mode /etc/xdg/autostart/brivex-veku.desktop 644 root:root
 expect_mode /lib/udev/rules.d/60-brivex-modem.rules 644 root:root
 expect_mode /etc/ppp/peers/brivex 644 root:root
 expect_mode /var/lib/brivex 2775 root:dialout
-expect_mode /var/lib/brivex/OVL.MDB 664 root:dialout
-expect_mode /var/lib/brivex/fer_dialer.ini 664 root:dialout
+expect_mode /var/lib/brivex/OVL.MDB 660 root:dialout
+expect_mode /var/lib/brivex/fer_dialer.ini 660 root:dialout
 for link in OVL.MDB @OVL.MDB; do
   [[ "$(readlink "$R/usr/lib/brivex/OVL/$link")" == "/var/lib/brivex/$link" ]] || fail "link $link"
 done
@@ -80,26 +83,92 @@ unset BRIVEX_SYSDIR
 # that path shows the scratch root's directory.
 made_mountpoint=0
 [[ -d /var/lib/brivex ]] || { mkdir -p /var/lib/brivex; made_mountpoint=1; }
+# Brivex is stopped only once the log shows its worker talking to the modem
+# ("DM_GET_SERVICE Start" comes after the window was made and its exit-signal
+# handlers installed), so SIGTERM tests the orderly exit path even on a loaded
+# machine. Both waits are bounded.
+up_seconds=120 exit_seconds=60
 set +e
 unshare -m bash -c '
   mount --bind "$1/var/lib/brivex" /var/lib/brivex || exit 90
   cd "$1/usr/lib/brivex/OVL" || exit 91
   ./Brivex & pid=$!
-  for _ in $(seq 100); do grep -q "Select ComPort=COM" "$BRIVEX_LOG" 2>/dev/null && break; sleep 0.1; done
-  sleep 3
+  # Waits until the file holds the text or Brivex ended, at most $2 seconds.
+  wait_for_record() {
+    local until=$((SECONDS + $2))
+    while ((SECONDS < until)); do
+      grep -qF "$1" "$BRIVEX_LOG" 2>/dev/null && return 0
+      kill -0 $pid 2>/dev/null || return 1
+      sleep 0.2
+    done
+    return 1
+  }
+  if ! wait_for_record "DM_GET_SERVICE Start" "$2"; then
+    kill -0 $pid 2>/dev/null || { wait $pid; echo "Brivex ended before its worker started (status $?)" >&2; exit 92; }
+    kill -KILL $pid; wait $pid
+    echo "Brivex did not start its worker within $2 s" >&2; exit 93
+  fi
   kill -TERM $pid
-  wait $pid' _ "$R"
+  until=$((SECONDS + $3))
+  while kill -0 $pid 2>/dev/null && ((SECONDS < until)); do sleep 0.2; done
+  if kill -0 $pid 2>/dev/null; then
+    kill -KILL $pid; wait $pid
+    echo "Brivex did not end within $3 s of SIGTERM" >&2; exit 94
+  fi
+  wait $pid' _ "$R" "$up_seconds" "$exit_seconds"
 status=$?
 set -e
 [[ $made_mountpoint == 1 ]] && rmdir /var/lib/brivex
 [[ $status == 0 ]] || { tail -n 40 "$BRIVEX_LOG" 2>/dev/null; fail "Brivex ended with status $status"; }
 grep -q "Select ComPort=COM" "$BRIVEX_LOG" || fail "no port record in the log"
+grep -q "signal 15: taking the exit path" "$BRIVEX_LOG" || fail "Brivex did not take its exit path on SIGTERM"
 [[ -f "$R/var/lib/brivex/@OVL.MDB" ]] || fail "the working copy was not made in /var/lib/brivex"
 [[ -L "$R/usr/lib/brivex/OVL/@OVL.MDB" ]] || fail "the working copy's link was replaced"
+expect_mode /var/lib/brivex/@OVL.MDB 660 root:dialout
+expect_mode /var/lib/brivex/fer_dialer.ini 660 root:dialout
 grep -qi '^\[comport\]' "$R/var/lib/brivex/fer_dialer.ini" || fail "[comport] was not written"
 [[ -s "$scratch/exchange.log" ]] || fail "nothing reached the simulated modem"
 pass "the installed program started from /usr/lib/brivex/OVL and kept its files in /var/lib/brivex"
 exec 3>&-
+
+echo "== the maintainer scripts on their other paths"
+info="$R/var/lib/dpkg/info"
+unit="$R/etc/systemd/system/MODEVORTEX.service"
+run_script() {  # script arguments...
+  local script="$1"; shift
+  DPKG_ROOT="$R" "$info/brivex.$script" "$@" >>"$scratch/scripts.log" 2>&1
+}
+# A removal that fails after prerm unregistered the service: dpkg then calls
+# postinst with abort-remove (abort-deconfigure), and the service is back.
+for action in remove deconfigure; do
+  run_script prerm "$action" || fail "prerm $action"
+  [[ ! -e "$unit" ]] || fail "prerm $action left the service registered"
+  run_script postinst "abort-$action" || fail "postinst abort-$action"
+  [[ -f "$unit" ]] || fail "postinst abort-$action did not register the service again"
+done
+# An upgrade from an installation that left the data files readable by
+# everyone makes them 0660 root:dialout.
+chmod 0664 "$R/var/lib/brivex/OVL.MDB" "$R/var/lib/brivex/@OVL.MDB" "$R/var/lib/brivex/fer_dialer.ini"
+chown root:root "$R/var/lib/brivex/@OVL.MDB"
+run_script postinst configure 3.4.2 || { cat "$scratch/scripts.log"; fail "postinst configure"; }
+for f in OVL.MDB @OVL.MDB fer_dialer.ini; do expect_mode "/var/lib/brivex/$f" 660 root:dialout; done
+expect_mode /var/lib/brivex 2775 root:dialout
+# Group dialout may write the directory: a data file replaced by a link must
+# not make the root-run script change or write the file the link points at.
+outside="$scratch/outside"
+for f in OVL.MDB @OVL.MDB fer_dialer.ini; do
+  printf 'not the program'"'"'s\n' >"$outside"
+  chmod 0600 "$outside"
+  mv "$R/var/lib/brivex/$f" "$scratch/saved"
+  ln -s "$outside" "$R/var/lib/brivex/$f"
+  if run_script postinst configure 3.4.2; then fail "postinst accepted a link in place of $f"; fi
+  [[ "$(stat -c '%a %U:%G' "$outside")" == "600 root:root" ]] || fail "postinst changed the file a link in place of $f names"
+  [[ "$(cat "$outside")" == "not the program's" ]] || fail "postinst wrote through a link in place of $f"
+  rm "$R/var/lib/brivex/$f"
+  mv "$scratch/saved" "$R/var/lib/brivex/$f"
+done
+run_script postinst configure 3.4.2 || fail "postinst configure after the links went"
+pass "abort-remove and abort-deconfigure register the service again; configure sets the modes and follows no link"
 
 echo "== removal and purge"
 dpkg --root="$R" --force-script-chrootless -r brivex >>"$scratch/install.log" 2>&1 || fail "dpkg -r"
