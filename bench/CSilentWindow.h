@@ -40,6 +40,7 @@ public:
     void StopPcVoice() override {}
     bool PcVoiceRunning() override { return false; }
     void CloseActiveView() override {}
+    void ResetSmsView() override {}
     bool MinimisedToTray() override { return false; }
     void CancelOpenDialog() override {}
     void DisableAllButtons() override {}

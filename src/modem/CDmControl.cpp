@@ -73,6 +73,7 @@ void CDmControl::UserDmRestart()
     if (state.openDialogKind.load() == 0)
         state.openDialogWindow = 0;
     state.smsSending = false;
+    window.ResetSmsView();
 
     if (!m_engine.DiagPort().OpenPort()) {
         ShowPortLost();

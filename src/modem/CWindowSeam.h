@@ -100,6 +100,9 @@ public:
 
     // Closes an active view (voice view back to home).
     virtual void CloseActiveView() = 0;
+    // The modem link restarted: the SMS view's pending state (counts,
+    // voice-mail slot, send batch) goes back to its start values.
+    virtual void ResetSmsView() = 0;
 
     // For the device watch. True while the window is minimised to the tray.
     virtual bool MinimisedToTray() = 0;

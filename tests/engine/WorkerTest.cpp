@@ -240,6 +240,8 @@ TEST_F(WorkerE2E, StartUpRunsInOrderAndWritesTheProfile)
     EXPECT_EQ(h.State().callStateWord.load(), 0xFFF0);
     EXPECT_TRUE(h.LogContains("UserDmRestart()"));
     EXPECT_TRUE(h.LogContains("m_dwWait = 200"));
+    // The restart puts the SMS view's pending state back too.
+    EXPECT_TRUE(HasEvent(events, "reset-sms-view", 0, 0));
 }
 
 TEST_F(WorkerE2E, EvdoOnlyModeSkipsTheHybridRead)

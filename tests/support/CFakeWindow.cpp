@@ -402,6 +402,8 @@ bool CFakeWindow::PcVoiceRunning()
 
 void CFakeWindow::CloseActiveView() { Record({"close-view", 0, 0, 0, {}, 0}); }
 
+void CFakeWindow::ResetSmsView() { Record({"reset-sms-view", 0, 0, 0, {}, 0}); }
+
 bool CFakeWindow::MinimisedToTray()
 {
     std::lock_guard lock(m_mutex);

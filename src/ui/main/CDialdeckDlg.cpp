@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -251,7 +252,7 @@ void CDialdeckDlg::Initialise()
     m_smsView = std::make_unique<CSmsView>(*m_engine, m_sms);
     // The keypad fills the view area; its empty SEND asks for the call history.
     m_voiceView = new CVcallView(*m_engine, m_pbook, m_vcall,
-                                 [this] { m_seam->Post(CWindowSeam::Target::MainWindow, WM_OPEN_HISTORY, 0, 0); },
+                                 [this] { return RequestHistory(); },
                                  m_controls->Control(CMainControls::kViewArea));
     m_voiceView->move(0, 0);
     ActivateView(0, 0);
@@ -282,8 +283,9 @@ void CDialdeckDlg::StartThreads()
     m_watch = std::make_unique<CDeviceWatch>(*m_engine, m_connection.get());
     m_watch->Start();
     if (!m_connection->Initialise()) {
-        BX_LOG(LEVEL_ST, "Ras userinitinstance() error ");
-        m_connection.reset();
+        // No connection thread runs; the watch still holds the object, so it
+        // is kept (idle) until the window goes instead of being freed here.
+        m_idleConnection = std::move(m_connection);
     }
 }
 
@@ -322,13 +324,43 @@ void CDialdeckDlg::End(int result)
         return;
     m_ended = true;
     m_result = result;
+    CloseModalDialogs();
     RemoveTrayIcon();
     hide();
     if (m_loop != nullptr)
         m_loop->exit(result);
 }
 
+// A stop signal can arrive while a dialog (settings, phonebook, a message box)
+// runs its own loop; the main loop only ends once those loops have unwound.
+void CDialdeckDlg::CloseModalDialogs()
+{
+    constexpr int kMostNested = 16;
+    for (int i = 0; i < kMostNested; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == this)
+            return;
+        BX_LOG(LEVEL_ST, "exit: closing the open dialog \"%s\"", modal->windowTitle().toUtf8().constData());
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+}
+
 bool CDialdeckDlg::ActivateView(int view, int argument) { return m_views->Activate(view, argument); }
+
+// The keypad's empty SEND: the window lists the phonebook mirror too, so it
+// opens only once both phonebooks have been read from the modem in this run.
+bool CDialdeckDlg::RequestHistory()
+{
+    if (!m_messages->PhonebooksRead()) {
+        BX_LOG(LEVEL_PB, "call history not opened: the phonebooks are not read yet");
+        return false;
+    }
+    m_seam->Post(CWindowSeam::Target::MainWindow, WM_OPEN_HISTORY, 0, 0);
+    return true;
+}
 
 bool CDialdeckDlg::VoiceViewHoldsNumber()
 {

@@ -81,6 +81,8 @@ public:
 
     bool ActivateView(int view, int argument);
     bool VoiceViewHoldsNumber();
+    // The keypad's empty SEND; false when the call history cannot open yet.
+    bool RequestHistory();
     void TakeExitPath();
     // Timer 112: the modem did not come back.
     void EndAfterRemoval();
@@ -114,6 +116,7 @@ private:
     // Steps 2 to 4 of the exit path; they do nothing once done.
     void StopThreads();
     void End(int result);
+    void CloseModalDialogs();
     void AddTrayIcon();
     void RemoveTrayIcon();
     void OnTrayCommand(int command);
@@ -140,6 +143,7 @@ private:
     std::unique_ptr<CSmsView> m_smsView;
     CVcallView* m_voiceView = nullptr;  // a child of the view area
     std::unique_ptr<CConnectionThread> m_connection;
+    std::unique_ptr<CConnectionThread> m_idleConnection;  // failed to start; the watch still points at it
     std::unique_ptr<CDeviceWatch> m_watch;
     CSystemTray* m_tray = nullptr;
     CDebugViewsWnd* m_debugWindow = nullptr;

@@ -21,7 +21,7 @@ constexpr int kNoticeLine = 2;
 // A little after the notice line's own five seconds.
 constexpr int kNoticeCheckMs = CTextStatic::kClearDelayMs + 100;
 
-struct ButtonSpec {
+struct ButtonPlace {
     int id;
     int bitmap;
     const char* tooltip;
@@ -30,7 +30,7 @@ struct ButtonSpec {
 
 // The traffic button has no place of its own in the layout: it sits in the
 // button row right of Recharge, where the row has room.
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonPlace kButtons[] = {
     {CMainControls::kExit, 145, "Exit !", 163, 4},
     {CMainControls::kMinimise, 146, "Minimize", 147, 4},
     {CMainControls::kHelp, 339, "Help", 131, 4},
@@ -44,11 +44,11 @@ constexpr ButtonSpec kButtons[] = {
 
 constexpr int kHiddenButtons[] = {1017, 1034, 1035, 1067, CMainControls::kVolumeUp, CMainControls::kVolumeDown, 1075};
 
-struct IndicatorSpec {
+struct IndicatorPlace {
     int id, x, y, w, h;
 };
 
-constexpr IndicatorSpec kIndicators[] = {
+constexpr IndicatorPlace kIndicators[] = {
     {1041, 29, 36, 15, 11}, {1117, 46, 35, 13, 13}, {1044, 60, 37, 13, 11},  {1043, 74, 36, 14, 13},
     {1121, 90, 38, 17, 13}, {1042, 108, 35, 43, 13}, {1040, 136, 38, 19, 13}, {1045, 29, 115, 12, 12},
     {1046, 45, 115, 12, 12}, {1128, 140, 114, 17, 13}, {1120, 0, 0, 1, 1},   {CMainControls::kDataRateBar, 8, 310, 171, 10},
@@ -95,8 +95,8 @@ void CMainControls::MakeHiddenButton(int id)
 
 void CMainControls::MakeButtons()
 {
-    for (const ButtonSpec& spec : kButtons)
-        MakeButton(spec.id, spec.bitmap, spec.tooltip, spec.x, spec.y);
+    for (const ButtonPlace& place : kButtons)
+        MakeButton(place.id, place.bitmap, place.tooltip, place.x, place.y);
     // Traffic statistics: the button row is full, so it sits in the title
     // band beside Help.
     MakeButton(kTraffic, CSkinCatalogue::kTrafficButton, "Traffic", 115, 4);
@@ -121,8 +121,8 @@ QLabel* CMainControls::MakeIndicator(int id, int x, int y, int w, int h)
 void CMainControls::MakeIndicators()
 {
     // Hidden until the indicator rules first show them, as the rules assume.
-    for (const IndicatorSpec& spec : kIndicators)
-        MakeIndicator(spec.id, spec.x, spec.y, spec.w, spec.h)->hide();
+    for (const IndicatorPlace& place : kIndicators)
+        MakeIndicator(place.id, place.x, place.y, place.w, place.h)->hide();
     // The data-rate bar takes the mouse for its tooltip.
     // The roaming mark only shows and hides; its picture is set once here.
     m_indicators[1117]->setPixmap(CSkin::Bitmap(CSkinCatalogue::kRoamingBitmap));

@@ -2,6 +2,7 @@
 
 #include "modem/CWindowSeam.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +32,8 @@ public:
     // The phonebook window on a tab (3: the call history).
     void RunPhonebook(int tab);
     // The settings window while it is open (notification 1527 goes there), or null.
-    CConfigView* OpenSettings() const { return m_settings; }
+    // Asked from the worker and the connection thread too.
+    CConfigView* OpenSettings() const { return m_settings.load(); }
     // Shows the kept pop-up text until the user closes it.
     void RunSmsPopup();
 
@@ -40,7 +42,7 @@ private:
     void ForgetClosed(std::uint8_t kind);
 
     CDialdeckDlg& m_dlg;
-    CConfigView* m_settings = nullptr;
+    std::atomic<CConfigView*> m_settings{nullptr};
 };
 
 }  // namespace brivex

@@ -85,7 +85,7 @@ std::intptr_t CMainMessages::MainWindow(unsigned message, std::uintptr_t wParam,
         m_dlg.ActivateView(0, 0);
         // The window lists the phonebook mirror too: it opens once both
         // phonebooks have been read from the modem in this run.
-        if ((engine.State().messageFlags.load() & kPhonebooksRead) != kPhonebooksRead) {
+        if (!PhonebooksRead()) {
             BX_LOG(LEVEL_PB, "call history not opened: the phonebooks are not read yet");
             return 0;
         }
@@ -139,6 +139,11 @@ void CMainMessages::StopRing()
 {
     m_dlg.Engine().State().ringing = false;
     m_ring->Stop();
+}
+
+bool CMainMessages::PhonebooksRead() const
+{
+    return (m_dlg.Engine().State().messageFlags.load() & kPhonebooksRead) == kPhonebooksRead;
 }
 
 bool CMainMessages::Ringing() const { return m_dlg.Engine().State().ringing.load(); }

@@ -23,6 +23,8 @@ public:
     std::intptr_t Handle(CWindowSeam::Target target, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     bool IsOpen(CWindowSeam::Target target);
     bool Ringing() const;
+    // Both phonebooks have been read from the modem in this run.
+    bool PhonebooksRead() const;
     void StopRing();
 
 private:

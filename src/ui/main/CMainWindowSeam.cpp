@@ -9,6 +9,7 @@
 #include "ui/main/CMainDialogs.h"
 #include "ui/main/CMainMessages.h"
 #include "ui/main/CTimerTable.h"
+#include "ui/views/CSmsView.h"
 #include "ui/main/CUiInvoker.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ void CMainWindowSeam::ApplyStatusCode(std::uint8_t code)
     StatusContext context;
     context.callStateWord = state.callStateWord.load();
     context.lastCallState = state.lastCallState.load();
-    // Read before the lock: it takes the engine state's own lock.
+    // The keypad keeps this as an atomic flag, so the worker never reads the number.
     context.voiceViewHoldsNumber = m_dlg.VoiceViewHoldsNumber();
     std::lock_guard lock(m_mutex);
     context.missedCallShown = m_status[1].find(kMissedCall) != std::string::npos;
@@ -260,6 +261,14 @@ bool CMainWindowSeam::PcVoiceRunning() { return m_dlg.PcVoiceRunning(); }
 void CMainWindowSeam::CloseActiveView()
 {
     m_invoker.Post([this] { m_dlg.ActivateView(0, 0); });
+}
+
+void CMainWindowSeam::ResetSmsView()
+{
+    m_invoker.Post([this] {
+        if (CSmsView* sms = m_dlg.SmsView())
+            sms->Reset(CSmsView::kResetLinkRestart);
+    });
 }
 
 bool CMainWindowSeam::MinimisedToTray() { return m_dlg.MinimisedToTray(); }

@@ -53,6 +53,7 @@ public:
     void StopPcVoice() override;
     bool PcVoiceRunning() override;
     void CloseActiveView() override;
+    void ResetSmsView() override;
     bool MinimisedToTray() override;
     void CancelOpenDialog() override;
     void DisableAllButtons() override;

@@ -178,9 +178,9 @@ bool CKeypadController::Send()
 {
     // An empty SEND opens the call history, once a run.
     if (m_number.empty() && m_state.callStateWord.load() != D::kIncoming && !m_historyOpened) {
-        m_historyOpened = true;
-        if (m_openHistory)
-            m_openHistory();
+        // A request the window refuses (phonebooks not read yet) does not use up the run's one opening.
+        if (!m_openHistory || m_openHistory())
+            m_historyOpened = true;
         return false;
     }
     auto parts = CDialStringSplitter::Split(m_number);
@@ -201,6 +201,7 @@ void CKeypadController::End()
         m_state.pauseList.clear();
     }
     m_number.clear();
+    m_holdsNumber.store(false);
     m_typed = 0;
     m_window.StartTimer(kRestoreTimer, kRestoreDelayMs);
 }
@@ -222,7 +223,11 @@ void CKeypadController::Append(std::uint8_t code)
     m_typed = static_cast<int>(m_number.size());
 }
 
-void CKeypadController::ShowNumber() { m_window.SetStatusText(1, m_number); }
+void CKeypadController::ShowNumber()
+{
+    m_holdsNumber.store(!m_number.empty());
+    m_window.SetStatusText(1, m_number);
+}
 
 bool CKeypadController::CallExists() const
 {

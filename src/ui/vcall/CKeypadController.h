@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -35,7 +36,8 @@ public:
     // `post` queues a worker command (id, at head) and reports the filter's
     // answer; `openHistory` asks the main window for the call history.
     using PostCommand = std::function<bool(std::uint16_t id, bool atHead)>;
-    using OpenHistory = std::function<void()>;
+    // Asks for the call history; false when the window cannot open it yet.
+    using OpenHistory = std::function<bool()>;
 
     CKeypadController(CWindowSeam& window, CEngineState& state, PostCommand post, OpenHistory openHistory);
 
@@ -46,6 +48,8 @@ public:
     void OnAnswerTimeout();
 
     const std::string& Number() const { return m_number; }
+    // Safe from any thread: the worker's status poll asks it.
+    bool HoldsNumber() const { return m_holdsNumber.load(); }
     int TypedCount() const { return m_typed; }
     bool HistoryOpened() const { return m_historyOpened; }
 
@@ -68,6 +72,7 @@ private:
     PostCommand m_post;
     OpenHistory m_openHistory;
     std::string m_number;
+    std::atomic<bool> m_holdsNumber{false};
     int m_typed = 0;
     bool m_historyOpened = false;
 };

@@ -45,7 +45,7 @@ std::string LocalWeekday(int weekday)
 }
 }  // namespace
 
-CVcallView::CVcallView(CEngine& engine, CDaoPbookDb& pbook, CDaoVcallDb& vcall, std::function<void()> openHistory,
+CVcallView::CVcallView(CEngine& engine, CDaoPbookDb& pbook, CDaoVcallDb& vcall, std::function<bool()> openHistory,
                        QWidget* parent)
     : QWidget(parent),
       m_engine(engine),

@@ -29,8 +29,9 @@ public:
     // Control ids.
     static constexpr int kSendButton = 1019, kClearButton = 1036, kEndButton = 1032;
 
-    // `openHistory` posts message 1534 to the main window (the call history).
-    CVcallView(CEngine& engine, CDaoPbookDb& pbook, CDaoVcallDb& vcall, std::function<void()> openHistory,
+    // `openHistory` posts message 1534 to the main window (the call history);
+    // it answers false when the window cannot open it yet.
+    CVcallView(CEngine& engine, CDaoPbookDb& pbook, CDaoVcallDb& vcall, std::function<bool()> openHistory,
                QWidget* parent = nullptr);
 
     void OnCallEvent(std::uintptr_t wParam, std::intptr_t lParam);
@@ -42,7 +43,8 @@ public:
     // Shown with the focus, hidden; the number survives both.
     void Activate();
     void Deactivate();
-    bool HoldsNumber() const { return !m_keypad.Number().empty(); }
+    // Read by the worker's status poll, so it never touches the number itself.
+    bool HoldsNumber() const { return m_keypad.HoldsNumber(); }
 
     CHoverButton* Button(int id) const;
     CKeypadController& Keypad() { return m_keypad; }

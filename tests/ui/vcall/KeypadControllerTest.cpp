@@ -54,12 +54,16 @@ protected:
     std::vector<Posted> posted;
     bool accept = true;
     int historyRequests = 0;
+    bool historyOpens = true;
     CKeypadController keypad{window, state,
                              [this](std::uint16_t id, bool atHead) {
                                  posted.push_back({id, atHead});
                                  return accept;
                              },
-                             [this] { ++historyRequests; }};
+                             [this] {
+                                 ++historyRequests;
+                                 return historyOpens;
+                             }};
 };
 
 TEST_F(KeypadControllerTest, SendDialsTheNumberAndKeepsTheTonesAfterEachPause)
@@ -96,6 +100,18 @@ TEST_F(KeypadControllerTest, AnEmptySendOpensTheHistoryOnceARun)
     EXPECT_EQ(posted.back(), (Posted{DM_OUT_CALL, false}));
     std::lock_guard lock(state.mutex);
     EXPECT_EQ(state.dialNumber, "");
+}
+
+TEST_F(KeypadControllerTest, AHistoryRequestTheWindowRefusesIsAskedAgainNextTime)
+{
+    historyOpens = false;  // the phonebooks are not read yet
+    keypad.Key(K::kSend, K::kButton);
+    EXPECT_FALSE(keypad.HistoryOpened());
+    historyOpens = true;
+    keypad.Key(K::kSend, K::kButton);
+    EXPECT_EQ(historyRequests, 2);
+    EXPECT_TRUE(keypad.HistoryOpened());
+    EXPECT_EQ(posted.back(), (Posted{DM_KEY_PRESS, true}));  // nothing was dialled
 }
 
 TEST_F(KeypadControllerTest, AnEmptySendWhileACallComesInDoesNotOpenTheHistory)

@@ -24,7 +24,10 @@ protected:
     {
         host = std::make_unique<QWidget>();
         host->resize(CVcallView::kSize);
-        view = new CVcallView(h.Engine(), h.Pbook(), h.Vcall(), [this] { ++historyRequests; }, host.get());
+        view = new CVcallView(h.Engine(), h.Pbook(), h.Vcall(), [this] {
+                                 ++historyRequests;
+                                 return historyOpens;
+                             }, host.get());
         host->show();
         view->Activate();
     }
@@ -39,6 +42,7 @@ protected:
     std::unique_ptr<QWidget> host;
     CVcallView* view = nullptr;
     int historyRequests = 0;
+    bool historyOpens = true;
 };
 
 TEST_F(VcallViewTest, TheButtonsSitWhereTheKeypadHasThem)
