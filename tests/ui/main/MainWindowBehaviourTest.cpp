@@ -98,6 +98,45 @@ TEST(MainWindowViews, VoiceViewAndTimer107BackHome)
     });
 }
 
+TEST(MainWindowTimers, Timer101PutsTheCallStatusBackOrLeavesLineOneAlone)
+{
+    struct Case {
+        const char* what;
+        bool due;
+        std::uint8_t callFlags;
+        std::uint8_t lastCallState;
+        const char* shown;     // line 1 when the timer fires
+        const char* expected;  // line 1 afterwards
+    };
+    const Case cases[] = {
+        {"pending text due", true, 0x00, 0, "Call ended", "Dialing"},
+        {"conversation only", false, 0x01, 0, "Call ended", "Dialing"},
+        {"a missed call stays", false, 0x00, 140, "Missed call", "Missed call"},
+        {"no service after a lost call", false, 0x00, 140, "Call ended", "\nNVO"},
+    };
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        CEngineState& state = dlg.Engine().State();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            {
+                std::lock_guard lock(state.mutex);
+                state.pendingStatusText = "Dialing";
+                state.pendingStatusDue = c.due;
+            }
+            state.callFlags = c.callFlags;
+            state.lastCallState = c.lastCallState;
+            dlg.Seam().SetStatusText(1, c.shown);
+            dlg.Timers().Fire(101);
+            EXPECT_EQ(dlg.Seam().StatusText(1), c.expected);
+            std::lock_guard lock(state.mutex);
+            EXPECT_FALSE(state.pendingStatusDue);
+        }
+        state.callFlags = 0;
+    });
+}
+
 TEST(MainWindowButtons, OperatorRequests)
 {
     struct Case {
@@ -321,6 +360,36 @@ TEST(MainWindowExit, ExitButtonStopsEveryThreadInOrder)
     EXPECT_FALSE(f.Dlg().Engine().Worker().Running());
     EXPECT_EQ(f.Dlg().Engine().State().connectionState.load(), 0);
     EXPECT_TRUE(f.LogContains("RegDestroy: 01 "));
+}
+
+TEST(MainWindowExit, StopWhileADialogRunsClosesItAndEnds)
+{
+    CMainWindowFixture f;
+    // Nobody closes the settings window but the exit path itself.
+    EnvGuard noAutoClose("BRIVEX_DIALOG_TIMEOUT_MS", std::nullopt);
+    bool settingsOpen = false;
+    bool rescued = false;
+    // Should the exit path leave it open, the test closes it rather than hang.
+    QTimer::singleShot(10000, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            rescued = true;
+            dialog->reject();
+        }
+    });
+    QTimer::singleShot(0, &f.Dlg(), [&] {
+        f.StopWorker();
+        f.Dlg().Engine().State().currentCommand = DM_GET_INFO;
+        f.Dlg().Seam().EnableButtons(CWindowSeam::Buttons::Tabs, true);
+        QCoreApplication::processEvents();
+        QTimer::singleShot(100, [&] {
+            settingsOpen = qobject_cast<CConfigView*>(QApplication::activeModalWidget()) != nullptr;
+            f.Dlg().TakeExitPath();  // as a stop signal does
+        });
+        QTest::mouseClick(f.Dlg().Controls().Button(CMainControls::kSettings), Qt::LeftButton);
+    });
+    EXPECT_EQ(f.Dlg().RunModal(), CDialdeckDlg::kResultExit);
+    EXPECT_TRUE(settingsOpen);
+    EXPECT_FALSE(rescued);
 }
 
 TEST(MainWindowExit, RemovalTimerEndsWithTheHaltResult)
