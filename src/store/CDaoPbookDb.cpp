@@ -94,11 +94,21 @@ void CDaoPbookDb::AddEntries(std::span<const Entry> block)
     }
 }
 
+void CDaoPbookDb::PointAtSameFile(CDaoPbookDb& other) const
+{
+    other.SetDatabasePath(GetDefaultDBName());
+}
+
 std::optional<std::string> CDaoPbookDb::LookUpName(std::string_view number)
 {
     if (IsOpen()) {
-        BX_LOG(LEVEL_DB, "phonebook busy, no name for %.32s", std::string(number).c_str());
-        return std::nullopt;
+        // The phonebook window holds the recordset (a question of its save or
+        // delete is up, say): look on a connection of its own.
+        BX_LOG(LEVEL_DB, "phonebook busy: the name for %.32s is looked up on a connection of its own",
+               std::string(number).c_str());
+        CDaoPbookDb own;
+        PointAtSameFile(own);
+        return own.LookUpName(number);
     }
     std::optional<std::string> name;
     try {
@@ -114,9 +124,15 @@ std::optional<std::string> CDaoPbookDb::LookUpName(std::string_view number)
 
 bool CDaoPbookDb::EmptyMirror()
 {
+    if (IsOpen()) {
+        // Whoever holds the recordset keeps it; its rows are simply gone.
+        BX_LOG(LEVEL_DB, "phonebook busy: the mirror is emptied on a connection of its own");
+        CDaoPbookDb own;
+        PointAtSameFile(own);
+        return own.EmptyMirror();
+    }
     bool ok = true;
     try {
-        Close();
         OpenNewestFirst();
         DeleteAll();
     } catch (const CDaoException& e) {

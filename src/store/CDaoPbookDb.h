@@ -52,9 +52,13 @@ public:
     // The recordset must be open (the default query).
     void AddEntries(std::span<const Entry> block);
 
+    // LookUpName and EmptyMirror serve the call handling and the device
+    // watch: one that finds the recordset held open (by the phonebook
+    // window) runs on a recordset of its own over the same file and leaves
+    // the holder's recordset open as it is.
+
     // The name of the first entry with the number, or nothing when there is
-    // none or the store fails (logged). Opens and closes the recordset; finds
-    // nothing while another operation holds it open.
+    // none or the store fails (logged).
     std::optional<std::string> LookUpName(std::string_view number);
     // Deletes every entry (the device watch's "empty the mirror"); false on a
     // logged database error.
@@ -62,6 +66,9 @@ public:
 
 protected:
     void DoFieldExchange(CDaoFieldExchange& fx) override;
+
+private:
+    void PointAtSameFile(CDaoPbookDb& other) const;
 };
 
 }  // namespace brivex

@@ -57,8 +57,19 @@ CDaoVcallDb::Record CDaoVcallDb::Current() const
     return Record{m_storage_type, m_index, m_name, m_phone_number, m_time, m_call_time};
 }
 
+void CDaoVcallDb::PointAtSameFile(CDaoVcallDb& other) const
+{
+    other.SetDatabasePath(GetDefaultDBName());
+}
+
 std::int32_t CDaoVcallDb::SeedCounter()
 {
+    if (IsOpen()) {
+        BX_LOG(LEVEL_DB, "call history busy: the counter is seeded on a connection of its own");
+        CDaoVcallDb own;
+        PointAtSameFile(own);
+        return own.SeedCounter();
+    }
     std::int32_t newest = 0;
     try {
         OpenNewestFirst();
@@ -78,6 +89,15 @@ std::int32_t CDaoVcallDb::SeedCounter()
 
 bool CDaoVcallDb::AddCall(const Record& call)
 {
+    if (IsOpen()) {
+        // The history window holds the recordset (its delete question is up,
+        // say): the call goes in through a connection of its own and the
+        // window's recordset stays open on its row.
+        BX_LOG(LEVEL_DB, "call history busy: the call is logged on a connection of its own");
+        CDaoVcallDb own;
+        PointAtSameFile(own);
+        return own.AddCall(call);
+    }
     // The next index must still fit the counter's five digits.
     if (CHistoryCounter::NeedsRenumbering(CHistoryCounter::Last() + 1))
         Walk(true);
@@ -102,13 +122,20 @@ bool CDaoVcallDb::AddCall(const Record& call)
 
 CDaoVcallDb::Listing CDaoVcallDb::ListNewest()
 {
+    // The tab loader starts afresh whatever was left open.
+    Close();
     return Walk(false);
 }
 
 CDaoVcallDb::Listing CDaoVcallDb::Walk(bool renumberAlways)
 {
     Listing listing;
-    Close();
+    // Only ever called on a closed recordset: its closes below are its own.
+    if (IsOpen()) {
+        BX_LOG(LEVEL_DB, "call history busy: no pass over it");
+        listing.ok = false;
+        return listing;
+    }
     try {
         OpenNewestFirst();
         // The older records go together or not at all.

@@ -55,16 +55,22 @@ public:
 
     Record Current() const;
 
+    // SeedCounter and AddCall are the program's own operations: one that
+    // finds the recordset held open (by the history window) runs on a
+    // recordset of its own over the same file and leaves the holder's rows,
+    // position and open state as they are.
+
     // Start-up: the newest index, or 0 for an empty or unreadable history,
     // becomes [history_num] num (renumbered first when it would not fit).
     std::int32_t SeedCounter();
     // End-of-call logging: one record with index = num + 1, num updated.
     // False when a logged database error kept the record out.
     bool AddCall(const Record& call);
-    // The history tab: the kListed newest records; every older one is
-    // deleted. When the newest index no longer fits the counter the rest is
-    // renumbered 1, 2, ... oldest first (the rows returned carry the new
-    // numbers) and num becomes their count.
+    // The history tab (it closes the recordset first, whoever held it): the
+    // kListed newest records; every older one is deleted. When the newest
+    // index no longer fits the counter the rest is renumbered 1, 2, ...
+    // oldest first (the rows returned carry the new numbers) and num
+    // becomes their count.
     Listing ListNewest();
     // Renumbers every record 1, 2, ... by ascending index in one transaction
     // and sets num to the count. Throws on a database error.
@@ -78,6 +84,7 @@ protected:
 
 private:
     Listing Walk(bool renumberAlways);
+    void PointAtSameFile(CDaoVcallDb& other) const;
 };
 
 }  // namespace brivex

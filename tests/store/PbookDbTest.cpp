@@ -134,10 +134,13 @@ TEST_F(PbookDbTest, LookUpNameFindsTheFirstEntryForANumber)
     EXPECT_EQ(pbook.LookUpName("999"), std::nullopt);
     EXPECT_FALSE(pbook.IsOpen());
 
-    // Busy: another operation holds the recordset open; it stays open.
-    pbook.OpenStorage(1);
-    EXPECT_EQ(pbook.LookUpName("0105550001"), std::nullopt);
+    // Busy: the window holds the recordset open on a row; the name is found
+    // all the same and the holder keeps its recordset and its row.
+    pbook.OpenEntry(9, 1);
+    EXPECT_EQ(pbook.LookUpName("0105550001"), "Kim");
     EXPECT_TRUE(pbook.IsOpen());
+    EXPECT_EQ(pbook.m_name, "O'Neil");
+    pbook.Close();
 }
 
 TEST_F(PbookDbTest, EmptyMirrorDeletesEveryEntry)
@@ -145,6 +148,15 @@ TEST_F(PbookDbTest, EmptyMirrorDeletesEveryEntry)
     EXPECT_TRUE(pbook.EmptyMirror());
     EXPECT_EQ(CountRows(WorkingCopy(), "ferrox_pbook"), 0);
     EXPECT_FALSE(pbook.IsOpen());
+
+    // While the window holds the recordset it stays open; its row is gone.
+    Exec(WorkingCopy(), "INSERT INTO ferrox_pbook VALUES (1, 1, 'One', '011'), (1, 2, 'Two', '012');");
+    pbook.OpenEntry(2, 1);
+    EXPECT_TRUE(pbook.EmptyMirror());
+    EXPECT_EQ(CountRows(WorkingCopy(), "ferrox_pbook"), 0);
+    ASSERT_TRUE(pbook.IsOpen());
+    EXPECT_NO_THROW(pbook.Delete());
+    pbook.Close();
 }
 
 }  // namespace

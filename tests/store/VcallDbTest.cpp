@@ -132,6 +132,43 @@ TEST_F(VcallDbTest, ACallThatWouldPassTheCounterRenumbersFirst)
     EXPECT_EQ(CHistoryCounter::Last(), 3);
 }
 
+struct HeldCase {
+    const char* what;
+    std::vector<long> indexes;
+    const char* held;  // the record the window's delete question stands on
+    std::vector<std::string> after;
+};
+
+// The history window's delete question holds the recordset open on one
+// record while a call ends: the call is logged and the window's delete,
+// confirmed afterwards, still finds its recordset open on that record.
+TEST_F(VcallDbTest, ACallLoggedWhileTheWindowHoldsTheRecordsetLeavesItOpen)
+{
+    const std::vector<HeldCase> cases = {
+        {"plain", {1, 2, 3}, "2", {"1:n1", "3:n3", "4:call"}},
+        {"the counter renumbers first", {99998, 99999}, "99999", {"1:n99998", "3:call"}},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec(StoreFile(), "DELETE FROM ferrox_vcall;");
+        AddRows(c.indexes);
+        vcall.SeedCounter();
+        vcall.OpenEntry(c.held);
+        vcall.MoveFirst();
+        EXPECT_TRUE(vcall.AddCall(Call("call")));
+        ASSERT_TRUE(vcall.IsOpen());
+        EXPECT_NO_THROW(vcall.Delete());
+        vcall.Close();
+        EXPECT_EQ(Stored(), c.after);
+    }
+
+    // Seeding the counter meanwhile leaves the holder alone too.
+    vcall.OpenEntry("1");
+    EXPECT_EQ(vcall.SeedCounter(), 3);
+    EXPECT_TRUE(vcall.IsOpen());
+    vcall.Close();
+}
+
 TEST_F(VcallDbTest, SearchesAndOneRecordByIndex)
 {
     Exec(StoreFile(), "INSERT INTO ferrox_vcall VALUES (1, 1, 'Kim', '0101', '', ''), (2, 2, 'Lee', '0102', '', ''),"
