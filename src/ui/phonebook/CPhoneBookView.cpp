@@ -388,8 +388,13 @@ void CPhoneBookView::OnNew()
         return;
     m_name->setFocus();
     m_new->setEnabled(false);
-    if (!m_pbook.IsOpen())
+    if (!m_pbook.IsOpen()) {
+        // A Delete or Close pressed while the modem works would pull the
+        // recordset from under the save.
+        BlockInput();
         SaveEntry();
+        UnblockInput();
+    }
     m_new->setEnabled(true);
 }
 
@@ -480,8 +485,12 @@ bool CPhoneBookView::ChangeEntry(std::int32_t index)
 {
     // The modem has no rewrite: the old entry goes, the new one is written.
     const PhonebookSlot slot{m_entry.storage, m_entry.index};
-    if (!ModemOk(DM_PBOOK_DEL, &slot) || !ModemOk(DM_PBOOK_WRITE, &m_entry))
+    if (!ModemOk(DM_PBOOK_DEL, &slot))
         return false;
+    if (!ModemOk(DM_PBOOK_WRITE, &m_entry)) {
+        RestoreEntry(index);
+        return false;
+    }
     try {
         m_pbook.Edit();
         m_pbook.m_name = Utf8(m_name->Text());
@@ -499,6 +508,35 @@ bool CPhoneBookView::ChangeEntry(std::int32_t index)
     return true;
 }
 
+void CPhoneBookView::RestoreEntry(std::int32_t index)
+{
+    // The recordset still stands on the entry's row, which holds the entry
+    // as the modem had it before the delete.
+    PhonebookEntry old;
+    old.storage = m_entry.storage;
+    old.index = m_entry.index;
+    const bool formed =
+        Check::StoredForm(QString::fromStdString(m_pbook.m_name).toStdU16String(), m_pbook.m_phone_number, old);
+    if (formed && ModemOk(DM_PBOOK_WRITE, &old)) {
+        BX_LOG(LEVEL_PB, "phonebook %d: the modem refused the changed entry; the old one is written back",
+               static_cast<int>(index));
+        return;
+    }
+    BX_LOG(LEVEL_PB, "phonebook %d: the modem refused the changed entry and the old one; it leaves the mirror",
+           static_cast<int>(index));
+    try {
+        m_pbook.Delete();
+    } catch (const CDaoException& e) {
+        BX_LOG(LEVEL_DB, "%s", e.Description().c_str());
+        return;
+    }
+    if (QTreeWidgetItem* row = m_list->FindEntryRow(index)) {
+        delete row;
+        --m_rowCount;
+        ShowMemoryCount();
+    }
+}
+
 // --- deleting rows ----------------------------------------------------------
 
 void CPhoneBookView::OnDelete()
@@ -508,32 +546,34 @@ void CPhoneBookView::OnDelete()
         CMessageBoxes::Show(this, "There is no item selected", Icon::Warning);
         return;
     }
-    // The user's keys and clicks on this window wait until the run is over;
-    // the question box keeps its own input.
+    const bool wasDeleting = m_deleting;
     m_deleting = true;
-    qApp->installEventFilter(this);
+    BlockInput();
     bool askPending = true;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const int position = m_list->indexOfTopLevelItem(*it);
         if (position < 0)
             continue;
-        if (!DeleteRow(*it, askPending))
+        const RowDelete done = DeleteRow(*it, askPending);
+        if (done == RowDelete::Stop)
             break;
-        AfterRowDeleted(position);
+        // A skipped row found the store busy: what holds it open keeps it.
+        if (done == RowDelete::Processed)
+            AfterRowDeleted(position);
     }
-    qApp->removeEventFilter(this);
-    m_deleting = false;
+    UnblockInput();
+    m_deleting = wasDeleting;
 }
 
-bool CPhoneBookView::DeleteRow(QTreeWidgetItem* item, bool& askPending)
+CPhoneBookView::RowDelete CPhoneBookView::DeleteRow(QTreeWidgetItem* item, bool& askPending)
 {
     return IsMemory() ? DeleteEntryRow(item, askPending) : DeleteCallRow(item, askPending);
 }
 
-bool CPhoneBookView::DeleteEntryRow(QTreeWidgetItem* item, bool& askPending)
+CPhoneBookView::RowDelete CPhoneBookView::DeleteEntryRow(QTreeWidgetItem* item, bool& askPending)
 {
     if (m_pbook.IsOpen())
-        return true;
+        return RowDelete::Skipped;
     try {
         m_pbook.OpenEntry(Utf8(item->text(0)), CDaoPbookDb::kMemory);
         m_pbook.MoveFirst();
@@ -541,7 +581,7 @@ bool CPhoneBookView::DeleteEntryRow(QTreeWidgetItem* item, bool& askPending)
             askPending = false;
             if (!CMessageBoxes::Ask(this, "Delete the selected phonebook data?", Icon::Warning)) {
                 m_pbook.Close();
-                return false;
+                return RowDelete::Stop;
             }
         }
         const PhonebookSlot slot{Check::kMemoryStorage, static_cast<std::uint32_t>(m_pbook.m_index)};
@@ -557,13 +597,13 @@ bool CPhoneBookView::DeleteEntryRow(QTreeWidgetItem* item, bool& askPending)
         BX_LOG(LEVEL_DB, "%s", e.Description().c_str());
     }
     m_pbook.Close();
-    return true;
+    return RowDelete::Processed;
 }
 
-bool CPhoneBookView::DeleteCallRow(QTreeWidgetItem* item, bool& askPending)
+CPhoneBookView::RowDelete CPhoneBookView::DeleteCallRow(QTreeWidgetItem* item, bool& askPending)
 {
     if (m_vcall.IsOpen())
-        return true;
+        return RowDelete::Skipped;
     try {
         m_vcall.OpenEntry(std::to_string(CPhoneBookList::RecordIndex(item)));
         m_vcall.MoveFirst();
@@ -571,7 +611,7 @@ bool CPhoneBookView::DeleteCallRow(QTreeWidgetItem* item, bool& askPending)
             askPending = false;
             if (!CMessageBoxes::Ask(this, "Delete the selected call history data?", Icon::Warning)) {
                 m_vcall.Close();
-                return false;
+                return RowDelete::Stop;
             }
         }
         m_vcall.Delete();
@@ -583,7 +623,7 @@ bool CPhoneBookView::DeleteCallRow(QTreeWidgetItem* item, bool& askPending)
         BX_LOG(LEVEL_DB, "%s", e.Description().c_str());
     }
     m_vcall.Close();
-    return true;
+    return RowDelete::Processed;
 }
 
 void CPhoneBookView::AfterRowDeleted(int position)
@@ -606,9 +646,21 @@ void CPhoneBookView::AfterRowDeleted(int position)
     m_deleting = deleting;
 }
 
+void CPhoneBookView::BlockInput()
+{
+    if (m_inputBlocks++ == 0)
+        qApp->installEventFilter(this);
+}
+
+void CPhoneBookView::UnblockInput()
+{
+    if (m_inputBlocks > 0 && --m_inputBlocks == 0)
+        qApp->removeEventFilter(this);
+}
+
 bool CPhoneBookView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_deleting && IsUserInput(event->type())) {
+    if (m_inputBlocks > 0 && IsUserInput(event->type())) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget != nullptr && widget->window() == this)
             return true;

@@ -92,12 +92,23 @@ private:
     void SaveEntry();
     bool InsertEntry(std::int32_t index);
     bool ChangeEntry(std::int32_t index);
-    // Deletes one row; false when the user answered No (the run stops).
-    bool DeleteRow(QTreeWidgetItem* item, bool& askPending);
-    bool DeleteEntryRow(QTreeWidgetItem* item, bool& askPending);
-    bool DeleteCallRow(QTreeWidgetItem* item, bool& askPending);
+    // After the modem took the delete of a changed entry but not its new
+    // form: the old form goes back, or the entry leaves the mirror and list.
+    void RestoreEntry(std::int32_t index);
+    // What became of one row of a delete run.
+    enum class RowDelete { Stop, Skipped, Processed };
+    // Stop when the user answered No (the run ends); Skipped when the store
+    // was busy and nothing was touched.
+    RowDelete DeleteRow(QTreeWidgetItem* item, bool& askPending);
+    RowDelete DeleteEntryRow(QTreeWidgetItem* item, bool& askPending);
+    RowDelete DeleteCallRow(QTreeWidgetItem* item, bool& askPending);
     void AfterRowDeleted(int position);
     bool ModemOk(std::uint16_t id, const void* argument);
+    // The user's keys and clicks on this window wait while a save or a
+    // delete run is under way (the modem operations keep the event loop
+    // turning); the question boxes keep their own input. Nests.
+    void BlockInput();
+    void UnblockInput();
 
     std::uint16_t MemoryCapacity() const;
     std::uint16_t CardCapacity() const;
@@ -110,6 +121,7 @@ private:
     int m_requestedTab = -1;
     int m_rowCount = 0;
     bool m_deleting = false;
+    int m_inputBlocks = 0;
     PhonebookEntry m_entry;  // the record a save sends to the modem
 
     CPhoneBookList* m_list = nullptr;

@@ -27,6 +27,16 @@ std::uint32_t LeadingNumber(std::string_view text)
     return value;
 }
 
+// The number as the modem stores it: upper-case, cut to its 32-character
+// field (the number field itself takes 30).
+std::string ModemNumber(std::string_view number)
+{
+    std::string upper(number.substr(0, PhonebookEntry::kMaxNumber));
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper;
+}
+
 }  // namespace
 
 CPhonebookEntryCheck::Verdict CPhonebookEntryCheck::Refuse(std::string message, Field focus, bool clearField)
@@ -86,6 +96,16 @@ CPhonebookEntryCheck::Verdict CPhonebookEntryCheck::CheckName(const std::u16stri
     return Verdict{};
 }
 
+bool CPhonebookEntryCheck::StoredForm(const std::u16string& name, std::string_view number, PhonebookEntry& entry)
+{
+    const auto coded = CCardNameAlphabet::Encode(FitName(name));
+    if (!coded)
+        return false;
+    entry.name = *coded;
+    entry.number = ModemNumber(number);
+    return true;
+}
+
 bool CPhonebookEntryCheck::PlusAllowed(std::string_view number)
 {
     const auto first = number.find('+');
@@ -120,11 +140,7 @@ CPhonebookEntryCheck::Verdict CPhonebookEntryCheck::CheckNumber(std::string_view
         return Refuse("Input Dial Number Fail.(P)", Field::Number);
     if (number.empty() || number == "+")
         return Refuse("You must input the phone number field", Field::Number);
-    // The modem's number field holds 32 characters; the field itself takes 30.
-    std::string upper(number.substr(0, PhonebookEntry::kMaxNumber));
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    entry.number = upper;
+    entry.number = ModemNumber(number);
     return Verdict{};
 }
 

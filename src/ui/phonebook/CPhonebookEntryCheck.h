@@ -53,6 +53,12 @@ public:
     // into `entry.number`.
     static Verdict CheckNumber(std::string_view number, PhonebookEntry& entry);
 
+    // The modem form of an entry as the mirror holds it, to put it back as
+    // it was: nothing is refused, the name is cut to the field's limits and
+    // the number upper-cased and cut to the modem's field. False when the
+    // name has no modem form.
+    static bool StoredForm(const std::u16string& name, std::string_view number, PhonebookEntry& entry);
+
     // Whether the name field may take a text: at most kAsciiNameLimit
     // characters while all are ASCII, otherwise at most kWideNameLimit.
     static bool NameFits(const std::u16string& name);

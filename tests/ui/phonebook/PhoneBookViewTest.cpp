@@ -22,9 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brivex::test {
@@ -33,7 +38,9 @@ namespace {
 using SimState = sim::CSimModemState;
 
 // Answers every message box while it lives with a fixed answer and records
-// its text, so the window's questions do not block the test.
+// its text, so the window's questions do not block the test. `meanwhile`,
+// when set, runs while a box is up, before it is answered: what the user or
+// the program does while the window asks.
 class BoxAnswerer : public QObject {
 public:
     explicit BoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
@@ -42,6 +49,7 @@ public:
         m_timer.start(2);
     }
     std::vector<std::string> texts;
+    std::function<void(const std::string& text)> meanwhile;
 
 private:
     void Poll()
@@ -50,6 +58,8 @@ private:
         if (box == nullptr || !box->isVisible())
             return;
         texts.push_back(box->text().toStdString());
+        if (meanwhile)
+            meanwhile(texts.back());
         QAbstractButton* button = box->button(m_answer);
         if (button == nullptr)
             button = box->button(QMessageBox::Ok);
@@ -114,21 +124,34 @@ protected:
 
     void SeedCalls(int count)
     {
+        std::vector<std::pair<std::string, std::string>> calls;
+        for (int i = 1; i <= count; ++i)
+            calls.emplace_back("Caller" + std::to_string(i), "0200" + std::to_string(i));
+        SeedCalls(calls);
+    }
+
+    // Call records with these names and numbers, indexes 1, 2, ...; the
+    // history counter follows them.
+    void SeedCalls(const std::vector<std::pair<std::string, std::string>>& calls)
+    {
         CDaoVcallDb& vcall = h.Vcall();
         vcall.Open();
         vcall.BeginTrans();
-        for (int i = 1; i <= count; ++i) {
+        int i = 0;
+        for (const auto& [name, number] : calls) {
+            ++i;
             vcall.AddNew();
             vcall.m_storage_type = 1 + i % 3;
             vcall.m_index = i;
-            vcall.m_name = "Caller" + std::to_string(i);
-            vcall.m_phone_number = "0200" + std::to_string(i);
+            vcall.m_name = name;
+            vcall.m_phone_number = number;
             vcall.m_time = "(11/12/2026/Friday-10:" + std::to_string(10 + i % 50) + ")";
             vcall.m_call_time = "00:01:05";
             vcall.Update();
         }
         vcall.CommitTrans();
         vcall.Close();
+        vcall.SeedCounter();
     }
 
     std::unique_ptr<CPhoneBookView> Open(int tab)
@@ -237,31 +260,47 @@ TEST_F(PhoneBookViewTest, HistoryTabKeepsTheNewestHundred)
 
 TEST_F(PhoneBookViewTest, SearchMatchesTheTextLiterally)
 {
+    // The same names and numbers in both tabs, in the same index order.
     SeedEntries({{CDaoPbookDb::kMemory, 1, "xa[by", "0101"},
                  {CDaoPbookDb::kMemory, 2, "ab", "0102"},
                  {CDaoPbookDb::kMemory, 3, "a[[b", "0103"},
                  {CDaoPbookDb::kMemory, 4, "A*B", "01a[b4"}});
-    auto view = Open(CPhoneBookView::kTabMemory);
+    SeedCalls({{"xa[by", "0201"}, {"ab", "0202"}, {"a[[b", "0203"}, {"A*B", "02a[b4"}});
+    auto view = Open(CPhoneBookView::kTabHistory);
     struct Case {
+        std::int16_t tab;
         const char* field;
         const char* text;
-        std::vector<std::string> indexes;
+        std::vector<std::string> names;
     };
+    constexpr std::int16_t kHistory = CPhoneBookView::kTabHistory;
+    constexpr std::int16_t kMemory = CPhoneBookView::kTabMemory;
+    // The history first: the window goes from it to the phonebook, not back.
     const std::vector<Case> cases = {
-        {"Name", "a[b", {"1"}},
-        {"All(*)", "a[b", {"1", "4"}},  // name or number
-        {"Phone", "a[b", {"4"}},
-        {"Name", "a*b", {"4"}},         // '*' is a character here, letters ignore case
-        {"Index", "3", {"3"}},
-        {"All(*)", "", {"1", "2", "3", "4"}},
+        {kHistory, "Name", "a[b", {"xa[by"}},
+        {kHistory, "All(*)", "a[b", {"xa[by", "A*B"}},  // name or number, oldest first
+        {kHistory, "Phone", "a[b", {"A*B"}},
+        {kHistory, "Name", "a*b", {"A*B"}},
+        {kHistory, "Name", "b", {"A*B", "a[[b", "ab", "xa[by"}},  // by name: newest first
+        {kHistory, "All(*)", "", {"xa[by", "ab", "a[[b", "A*B"}},
+        {kMemory, "Name", "a[b", {"xa[by"}},
+        {kMemory, "All(*)", "a[b", {"xa[by", "A*B"}},  // name or number
+        {kMemory, "Phone", "a[b", {"A*B"}},
+        {kMemory, "Name", "a*b", {"A*B"}},  // '*' is a character here, letters ignore case
+        {kMemory, "Index", "3", {"a[[b"}},
+        {kMemory, "All(*)", "", {"xa[by", "ab", "a[[b", "A*B"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        SCOPED_TRACE(std::string(c.tab == kMemory ? "memory " : "history ") + c.field + " " + c.text);
+        if (c.tab != view->Tab())
+            QTest::mouseClick(view->MemoryButton(), Qt::LeftButton);
+        ASSERT_EQ(view->Tab(), c.tab);
         view->FieldCombo()->setCurrentText(c.field);
         view->FindField()->SetText(c.text);
         QTest::mouseClick(view->SearchButton(), Qt::LeftButton);
-        EXPECT_EQ(Column(*view, 0), c.indexes);
+        EXPECT_EQ(Column(*view, 1), c.names);
         EXPECT_FALSE(h.Pbook().IsOpen());
+        EXPECT_FALSE(h.Vcall().IsOpen());
     }
 }
 
@@ -443,6 +482,143 @@ TEST_F(PhoneBookViewTest, HistoryDeletesOneRowAndThenAll)
     EXPECT_EQ(view->List()->topLevelItemCount(), 0);
     EXPECT_EQ(view->CountLabel()->Text().toStdString(), "000");
 }
+
+// A call ends while the history window asks whether to delete a record:
+// the call is logged, and the confirmed delete still removes the record.
+TEST_F(PhoneBookViewTest, ACallEndingDuringTheDeleteQuestionIsLoggedAndTheDeleteGoesOn)
+{
+    SeedCalls(5);
+    auto view = Open(CPhoneBookView::kTabHistory);
+    view->List()->topLevelItem(1)->setSelected(true);  // Caller4
+    bool logged = false;
+    BoxAnswerer boxes(QMessageBox::Yes);
+    boxes.meanwhile = [&](const std::string&) {
+        logged = h.Vcall().AddCall({CDaoVcallDb::kIncoming, 0, "Late", "0300", "(12/12/2026/Saturday-09:00)",
+                                    "00:00:42"});
+    };
+    QTest::mouseClick(view->DeleteButton(), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Delete the selected call history data?"}));
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(Column(*view, 1), (std::vector<std::string>{"Caller5", "Caller3", "Caller2", "Caller1"}));
+    EXPECT_FALSE(h.Vcall().IsOpen());
+    const CDaoVcallDb::Listing stored = h.Vcall().ListNewest();
+    std::vector<std::string> names;
+    for (const auto& record : stored.rows)
+        names.push_back(std::to_string(record.index) + ":" + record.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"6:Late", "5:Caller5", "3:Caller3", "2:Caller2", "1:Caller1"}));
+}
+
+struct InterruptCase {
+    const char* what;
+    std::function<void(CPhoneBookView&)> interrupt;
+};
+
+// A save waits on the modem (and on its question) with the event loop
+// turning: a delete that reaches the window meanwhile must neither run
+// nor pull the recordset from under the save.
+TEST_F(PhoneBookViewTest, ASaveIsNotInterruptedByADelete)
+{
+    const std::vector<InterruptCase> cases = {
+        {"the user clicks Delete", [](CPhoneBookView& v) { QTest::mouseClick(v.DeleteButton(), Qt::LeftButton); }},
+        {"the user presses Escape", [](CPhoneBookView& v) { QTest::keyClick(v.List(), Qt::Key_Escape); }},
+        {"a delete run starts anyway", [](CPhoneBookView& v) { v.OnDelete(); }},
+    };
+    SeedEntries(Entries(3));
+    StartWorker();
+    auto view = Open(CPhoneBookView::kTabMemory);
+    std::uint32_t index = 200;
+    for (const InterruptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "Saved" + std::to_string(index);
+        view->List()->SelectOnly(view->List()->topLevelItem(2));  // entry 3
+        view->IndexField()->SetText(QString::number(index));
+        view->NameField()->SetText(QString::fromStdString(name));
+        view->NumberField()->SetText(QString::number(index) + "77");
+        BoxAnswerer boxes(QMessageBox::Yes);
+        boxes.meanwhile = [&](const std::string&) { c.interrupt(*view); };
+        QTest::mouseClick(view->NewButton(), Qt::LeftButton);
+        EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Do you want to Insert  the new data in the phonebook?"}));
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(h.Pbook().LookUpName(std::to_string(index) + "77").value_or("-"), name);
+        EXPECT_EQ(Column(*view, 0).back(), std::to_string(index));
+        EXPECT_EQ(Column(*view, 0)[2], "3");
+        EXPECT_EQ(h.Pbook().LookUpName("01003").value_or("-"), "Name3");
+        EXPECT_FALSE(h.Pbook().IsOpen());
+        ++index;
+    }
+    EXPECT_EQ(PhonebookWire(), (std::vector<WireOp>{{1, 200}, {1, 201}, {1, 202}}));
+    EXPECT_EQ(SimIndexes(), (std::vector<std::uint32_t>{1, 2, 3, 200, 201, 202}));
+}
+
+struct RefusedChangeCase {
+    const char* what;
+    bool oldFormTaken;  // the modem takes the entry's old form back
+    std::vector<std::string> listed;
+    std::vector<std::uint32_t> onModem;
+    const char* count;
+    const char* log;
+    friend void PrintTo(const RefusedChangeCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class RefusedChangeTest : public PhoneBookViewTest, public ::testing::WithParamInterface<RefusedChangeCase> {};
+
+// The modem takes the delete of a changed entry but refuses its new form:
+// the modem and the mirror must still hold the same entries.
+TEST_P(RefusedChangeTest, TheModemAndTheMirrorStayAlike)
+{
+    const RefusedChangeCase& c = GetParam();
+    SeedEntries(Entries(3));
+    // Once entry 2 has gone the modem is full: the new form finds no room.
+    h.Sim().WithState([](SimState& s) { return s.phonebook[SimState::kPbMemory].capacity = 2; });
+    StartWorker();
+    std::atomic<bool> done{false};
+    std::thread roomAgain;
+    if (c.oldFormTaken) {
+        // Room again as soon as the refused write is on the wire, well before
+        // the window asks the modem again (it parks the worker first).
+        roomAgain = std::thread([&] {
+            while (!done && PhonebookWire().size() < 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            h.Sim().WithState([](SimState& s) { return s.phonebook[SimState::kPbMemory].capacity = 3; });
+        });
+    }
+    auto view = Open(CPhoneBookView::kTabMemory);
+    view->IndexField()->SetText("2");
+    view->NameField()->SetText("Other");
+    view->NumberField()->SetText("0777");
+    {
+        BoxAnswerer boxes(QMessageBox::Yes);
+        QTest::mouseClick(view->NewButton(), Qt::LeftButton);
+        EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Modify the selected phonebook data?"}));
+    }
+    done = true;
+    if (roomAgain.joinable())
+        roomAgain.join();
+    EXPECT_EQ(PhonebookWire(), (std::vector<WireOp>{{3, 2}, {1, 2}, {1, 2}}));
+    EXPECT_EQ(SimIndexes(), c.onModem);
+    EXPECT_EQ(Column(*view, 0), c.listed);
+    EXPECT_EQ(view->CountLabel()->Text().toStdString(), c.count);
+    EXPECT_FALSE(h.Pbook().IsOpen());
+    EXPECT_EQ(h.Pbook().LookUpName("0777"), std::nullopt);
+    if (c.oldFormTaken) {
+        const auto number =
+            h.Sim().WithState([](SimState& s) { return s.phonebook[SimState::kPbMemory].entries[1].number; });
+        EXPECT_EQ(number, "01002");
+        EXPECT_EQ(h.Pbook().LookUpName("01002").value_or("-"), "Name2");
+        EXPECT_EQ(Column(*view, 1)[1], "Name2");
+    } else {
+        EXPECT_EQ(h.Pbook().LookUpName("01002"), std::nullopt);
+    }
+    EXPECT_TRUE(h.LogContains(c.log));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhoneBookView, RefusedChangeTest,
+    ::testing::Values(RefusedChangeCase{"OldFormWrittenBack", true, {"1", "2", "3"}, {1, 2, 3}, "3/250",
+                                        "the old one is written back"},
+                      RefusedChangeCase{"ModemKeepsRefusing", false, {"1", "3"}, {1, 3}, "2/250",
+                                        "it leaves the mirror"}),
+    [](const ::testing::TestParamInfo<RefusedChangeCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace brivex::test

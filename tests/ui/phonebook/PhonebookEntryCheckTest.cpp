@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brivex::test {
@@ -99,6 +100,26 @@ TEST(PhonebookEntryCheck, NumberLongerThanTheModemFieldIsCut)
     EXPECT_EQ(entry.number, std::string(PhonebookEntry::kMaxNumber, '7'));
 }
 
+// Putting back an entry as the mirror holds it checks nothing: the modem had
+// it so (a number read from the modem may break the typing rules).
+TEST(PhonebookEntryCheck, StoredFormKeepsTheNumberAsTheModemHadIt)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"12p34", "12P34"},
+        {"p12", "P12"},
+        {"*228#", "*228#"},
+        {"", ""},
+        {std::string(40, '7'), std::string(PhonebookEntry::kMaxNumber, '7')},
+    };
+    for (const auto& [mirror, modem] : cases) {
+        SCOPED_TRACE(mirror);
+        PhonebookEntry entry;
+        ASSERT_TRUE(Check::StoredForm(u"Kim", mirror, entry));
+        EXPECT_EQ(entry.number, modem);
+        EXPECT_EQ(entry.name, (std::vector<std::uint8_t>{'K', 'i', 'm'}));
+    }
+}
+
 struct NameCase {
     std::u16string name;
     std::vector<std::uint8_t> bytes;
@@ -130,6 +151,10 @@ TEST(PhonebookEntryCheck, NameModemForm)
             EXPECT_EQ(entry.name.size() % 2, 1u);
         }
         EXPECT_LE(entry.name.size(), PhonebookEntry::kMaxName);
+        // An entry the mirror holds goes back to the modem in the same form.
+        PhonebookEntry stored;
+        ASSERT_TRUE(Check::StoredForm(c.name, "0101", stored));
+        EXPECT_EQ(stored.name, c.bytes);
     }
     PhonebookEntry entry;
     const auto empty = Check::CheckName(u"", entry);
