@@ -4,7 +4,7 @@
 #include "platform/CProfileFile.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -12,11 +12,13 @@ namespace brivex {
 
 namespace {
 
+// "%.1lf" with a point whatever the user's locale says (to_chars is the
+// C locale's printf).
 std::string OneDecimal(double v)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.1lf", v);
-    return text;
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 1);
+    return ec == std::errc() ? std::string(text, end) : std::string();
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 #include "ui/controls/CMacProgressCtrl.h"
 #include "ui/controls/CTextStatic.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <string>
 
 namespace brivex {
 
@@ -25,6 +26,17 @@ constexpr int kBarTop = 18;
 constexpr int kBarHeight = 96;
 constexpr const ProfileKey* kLimitKey[2] = {&keys::DownloadMax, &keys::UploadMax};
 
+// The field is read as the C library reads a number in the C locale:
+// leading digits and a point, whatever the user's locale says; anything
+// unreadable is 0 and so falls back to the default.
+double ReadLimit(const std::string& typed)
+{
+    double value = 0;
+    const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
+    return ec == std::errc() ? value : 0;
+}
+
+// What the limit field shows: the C locale's digits too.
 QString Limit(double value)
 {
     return QString::number(value, 'f', value == static_cast<double>(static_cast<long long>(value)) ? 0 : 1);
@@ -189,10 +201,7 @@ void CTrafficPage::ApplyUploadLimit()
 
 void CTrafficPage::ApplyLimit(Side side)
 {
-    // The field is read like the C library reads a number: leading digits
-    // and point; anything unreadable is 0 and so falls back to the default.
-    const std::string typed = m_limitField[side]->Text().toStdString();
-    const double limit = std::strtod(typed.c_str(), nullptr);
+    const double limit = ReadLimit(m_limitField[side]->Text().toStdString());
     const CTrafficLimit::SDisplay d = CTrafficLimit::ApplyAndStore(*kLimitKey[side], limit, m_sum[side]);
     m_limit[side] = d.limit;
     SetText(side == kDown ? "downTop" : "upTop", d.top + " MB");

@@ -16,10 +16,13 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLocale>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -351,6 +354,50 @@ TEST_F(TrafficPageTest, NotificationsRefreshTheSessionAndTheSums) {
     view->OnNotify(44, 0);
     EXPECT_EQ(page->Text("download"), "3000020");
     EXPECT_EQ(page->Text("upload"), "1510");
+}
+
+// Page 9 for a user whose locale writes a decimal comma: the C library's
+// locale when the system has one (set as the application sets it from the
+// environment), and Qt's default locale in any case.
+class TrafficPageCommaLocaleTest : public TrafficPageTest {
+protected:
+    void SetUp() override {
+        m_cLocale = std::setlocale(LC_ALL, nullptr);
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            if (std::setlocale(LC_ALL, name) != nullptr && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+                RecordProperty("c_locale", name);
+                break;
+            }
+            std::setlocale(LC_ALL, m_cLocale.c_str());
+        }
+        m_qtLocale = QLocale();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    void TearDown() override {
+        QLocale::setDefault(m_qtLocale);
+        std::setlocale(LC_ALL, m_cLocale.c_str());
+    }
+
+    std::string m_cLocale;
+    QLocale m_qtLocale;
+};
+
+TEST_F(TrafficPageCommaLocaleTest, LimitsAreReadAndShownWithAPoint) {
+    WriteIni("[UserSetMaxLimit]\nDownloadMax=100\nUploadMax=75\n");
+    auto view = Open(9);
+    CTrafficPage* page = view->TrafficPage();
+    auto text = [&](const char* name) { return page->Text(name).toStdString(); };
+    EXPECT_EQ(text("upTop"), "75.0 MB");
+    EXPECT_EQ(text("upMiddle"), "37.5 MB");
+    EXPECT_EQ(page->UploadLimitField()->Text().toStdString(), "75");
+    Type(page->DownloadLimitField(), "1024.6");
+    QTest::mouseClick(page->DownloadApply(), Qt::LeftButton);
+    EXPECT_EQ(page->DownloadLimitField()->Text().toStdString(), "1024.6");
+    EXPECT_EQ(text("downTop"), "1024.6 MB");
+    EXPECT_EQ(text("downMiddle"), "512.3 MB");
+    EXPECT_EQ(page->DownloadBar()->Upper(), 1024);  // past 1024 MB: a megabyte bar
+    EXPECT_EQ(Key("UserSetMaxLimit", "DownloadMax"), "1024");
+    EXPECT_EQ(text("download"), "3000000");
 }
 
 TEST_F(TrafficPageTest, ScreenshotsOfEveryPage) {
