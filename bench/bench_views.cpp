@@ -1,25 +1,37 @@
-// Opening the windows that list stored data, under the offscreen platform,
-// timed from the window's construction to the first paint of its list:
+// Opening the windows that list stored data, under the offscreen platform.
+// The phonebook window is timed from the request that opens it -- posted to
+// the event loop, as message 1534 reaches the main window, whose handler
+// builds and shows it -- or from the click on its memory tab, to the first
+// paint of its list; the settings window from its construction to the first
+// paint of page 9's chart:
 //   1. the phonebook window on the call history with 100 call records
 //      (the memory phonebook of 250 entries is loaded on the way, as the
 //      window always does) -- goal under 50 ms;
-//   2. the phonebook window on the memory phonebook with 250 entries --
+//   2. the same with 150 call records, the 50 oldest deleted on the way
+//      (they are put back, untimed, before every opening);
+//   3. the phonebook window on the memory phonebook with 250 entries --
 //      goal under 50 ms;
-//   3. the settings window on page 9 over a year of daily sessions (365
+//   4. the click on the memory tab of a window open on the call history,
+//      which lists the 250 entries afresh -- goal under 50 ms;
+//   5. the settings window on page 9 over a year of daily sessions (365
 //      records in "PktFF.dat") -- goal under 20 ms.
+// The main window's own part of handling 1534 is not in these figures.
 // Nothing talks to the modem: the engine's worker is never started.
 #include "CSilentWindow.h"
 #include "dialup/CConnectionThread.h"
 #include "dialup/CTrafficFiles.h"
 #include "dialup/SessionRecord.h"
 #include "modem/CEngine.h"
+#include "store/CDaoException.h"
 #include "store/CDaoPbookDb.h"
 #include "store/CDaoSmsDb.h"
 #include "store/CDaoVcallDb.h"
+#include "store/CHistoryCounter.h"
 #include "store/CStoreFiles.h"
 #include "ui/config/CConfigView.h"
 #include "ui/config/CDailyTrafficChart.h"
 #include "ui/config/CTrafficPage.h"
+#include "ui/controls/CHoverButton.h"
 #include "ui/phonebook/CPhoneBookList.h"
 #include "ui/phonebook/CPhoneBookView.h"
 
@@ -27,6 +39,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <benchmark/benchmark.h>
@@ -52,6 +65,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCalls = 100;
+constexpr int kManyCalls = 150;
 constexpr int kEntries = 250;
 constexpr int kSessions = 365;
 constexpr auto kPaintDeadline = std::chrono::seconds(5);
@@ -73,6 +87,7 @@ public:
             m_widget->removeEventFilter(this);
     }
     bool Painted() const { return m_paints > 0; }
+    void Reset() { m_paints = 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -92,6 +107,19 @@ bool PumpUntilPainted(const CPaintWatch& watch)
 {
     const auto deadline = Clock::now() + kPaintDeadline;
     while (!watch.Painted()) {
+        if (Clock::now() >= deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+// Runs the event loop until the watch exists (a posted request made it) and
+// its widget has painted; false on the deadline.
+bool PumpUntilPainted(const std::unique_ptr<CPaintWatch>& watch)
+{
+    const auto deadline = Clock::now() + kPaintDeadline;
+    while (!watch || !watch->Painted()) {
         if (Clock::now() >= deadline)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -188,6 +216,34 @@ public:
     }
 
     const std::string& Error() const { return m_error; }
+    // Adds newer call records, in one transaction, until the history holds
+    // `count`; false when the store refused them.
+    bool TopUpHistory(int count)
+    {
+        try {
+            m_vcall.Open();
+            std::int32_t index = CHistoryCounter::Last();
+            m_vcall.BeginTrans();
+            for (long have = m_vcall.GetRecordCount(); have < count; ++have) {
+                m_vcall.AddNew();
+                m_vcall.m_storage_type = 1 + index % 3;
+                m_vcall.m_index = ++index;
+                m_vcall.m_name = "Caller" + std::to_string(index);
+                m_vcall.m_phone_number = "0200" + std::to_string(index);
+                m_vcall.m_time = "(11/12/2026/Friday-10:" + std::to_string(10 + index % 50) + ")";
+                m_vcall.m_call_time = "00:01:05";
+                m_vcall.Update();
+            }
+            m_vcall.CommitTrans();
+            m_vcall.Close();
+            CHistoryCounter::Set(index);
+            return true;
+        } catch (const CDaoException& e) {
+            m_error = e.Description();
+            m_vcall.Close();
+            return false;
+        }
+    }
     CEngine& Engine() { return *m_engine; }
     CDaoPbookDb& Pbook() { return m_pbook; }
     CDaoVcallDb& Vcall() { return m_vcall; }
@@ -201,8 +257,11 @@ private:
     std::unique_ptr<CEngine> m_engine;
 };
 
-// Construction to the first paint of the list, for one tab of the phonebook window.
-void OpenPhonebook(benchmark::State& state, int tab, int expectedRows)
+// The request posted, the window built and shown by its handler, to the
+// first paint of the list, for one tab of the phonebook window. With
+// `history` above kCalls, the history is topped up to it (untimed) before
+// every opening, so every opening trims it back to kCalls.
+void OpenPhonebook(benchmark::State& state, int tab, int expectedRows, int history = kCalls)
 {
     CPhonebookWorld world;
     if (!world.Error().empty()) {
@@ -211,15 +270,31 @@ void OpenPhonebook(benchmark::State& state, int tab, int expectedRows)
     }
     int rows = 0;
     for (auto _ : state) {
+        if (history > kCalls && !world.TopUpHistory(history)) {
+            state.SkipWithError(world.Error().c_str());
+            return;
+        }
+        std::unique_ptr<CPhoneBookView> view;
+        std::unique_ptr<CPaintWatch> watch;
         const auto start = Clock::now();
-        auto view = std::make_unique<CPhoneBookView>(world.Engine(), world.Pbook(), world.Vcall(), tab, nullptr);
-        CPaintWatch watch(view->List()->viewport());
-        view->show();
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                view = std::make_unique<CPhoneBookView>(world.Engine(), world.Pbook(), world.Vcall(), tab, nullptr);
+                watch = std::make_unique<CPaintWatch>(view->List()->viewport());
+                view->show();
+            },
+            Qt::QueuedConnection);
         const bool painted = PumpUntilPainted(watch);
         const auto end = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (!view) {
+            state.SkipWithError("the request to open the window was never handled");
+            return;
+        }
         rows = view->RowCount();
         const bool rightTab = view->Tab() == tab;
+        watch.reset();
         Dispose(view);
         if (!painted) {
             state.SkipWithError("the list was never painted");
@@ -239,11 +314,59 @@ void BM_PhonebookHistoryOpen(benchmark::State& state)
 }
 BENCHMARK(BM_PhonebookHistoryOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_PhonebookHistoryOpenTrimming(benchmark::State& state)
+{
+    OpenPhonebook(state, CPhoneBookView::kTabHistory, kCalls, kManyCalls);
+}
+BENCHMARK(BM_PhonebookHistoryOpenTrimming)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_PhonebookMemoryOpen(benchmark::State& state)
 {
     OpenPhonebook(state, CPhoneBookView::kTabMemory, kEntries);
 }
 BENCHMARK(BM_PhonebookMemoryOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A window open on the call history (untimed); the click on its memory tab
+// to the next paint of the list, which then holds the 250 entries.
+void BM_PhonebookMemoryTabClick(benchmark::State& state)
+{
+    CPhonebookWorld world;
+    if (!world.Error().empty()) {
+        state.SkipWithError(world.Error().c_str());
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        auto view = std::make_unique<CPhoneBookView>(world.Engine(), world.Pbook(), world.Vcall(),
+                                                     CPhoneBookView::kTabHistory, nullptr);
+        CPaintWatch watch(view->List()->viewport());
+        view->show();
+        if (!PumpUntilPainted(watch)) {
+            Dispose(view);
+            state.SkipWithError("the history was never painted");
+            return;
+        }
+        watch.Reset();
+        const auto start = Clock::now();
+        view->MemoryButton()->click();
+        const bool painted = PumpUntilPainted(watch);
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        rows = view->RowCount();
+        const bool rightTab = view->Tab() == CPhoneBookView::kTabMemory;
+        Dispose(view);
+        if (!painted) {
+            state.SkipWithError("the list was never painted after the click");
+            return;
+        }
+        if (!rightTab || rows != kEntries) {
+            state.SkipWithError(("wrong tab or " + std::to_string(rows) + " rows listed").c_str());
+            return;
+        }
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_PhonebookMemoryTabClick)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A year of daily sessions ending today: one record per day, the newest now.
 bool WriteYearOfSessions(std::string& error)
