@@ -245,6 +245,7 @@ void CConnectionThread::Restart()
         m_client = std::move(client);
     }
     StartThread();
+    BX_LOG(LEVEL_RAS, "ras thread restarted");
 }
 
 // --- the thread ------------------------------------------------------------------

@@ -185,6 +185,8 @@ TEST_F(E2eTest, UnplugAndReplugWithinTheWatchCycleRestartsTheWorker)
     ASSERT_TRUE(m_world.WaitForLog("REG_NOTIFY_RELOAD: 01 ")) << m_world.Log();
     // The worker starts again on the replugged port and talks to the modem.
     EXPECT_TRUE(CE2eWorld::WaitFor([&] { return m_world.CountInLog(kWorkerStarted) >= 2; })) << m_world.Log();
+    // Timer 114 starts the connection thread again in its watch state.
+    EXPECT_TRUE(m_world.WaitForLog("ras thread restarted")) << m_world.Log();
     EXPECT_TRUE(CE2eWorld::WaitFor([&] {
         const std::string hex = m_world.HexLog();
         const auto replugged = hex.find("replugged");

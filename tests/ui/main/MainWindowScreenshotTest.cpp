@@ -71,12 +71,12 @@ TEST(MainWindowScreenshots, NoServiceAndBroadbandConnected)
     f.Run([&](CDialdeckDlg& dlg) {
         f.StopWorker();
         CWindowSeam& seam = dlg.Seam();
-        Set(seam, {{1040, 0x50}, {1041, 99}, {1042, 3}, {1045, 1}, {1046, 1}, {5, 128}});
+        Set(seam, {{1040, 5}, {1041, 99}, {1042, 3}, {1045, 1}, {1046, 1}, {5, 128}});
         seam.SetStatusText(1, "\nNo Service");
         QTest::qWait(50);
         CMainWindowFixture::Screenshot(dlg, "main-no-service");
 
-        Set(seam, {{1042, 4}, {3, 27}, {1121, 130}, {1045, 1}, {1046, 1}, {5, 8}, {1040, 0x60}});
+        Set(seam, {{1042, 4}, {3, 27}, {1121, 130}, {1045, 1}, {1046, 1}, {5, 8}, {1040, 4}});
         seam.SetStatusText(1, "\nConnected");
         seam.SetStatusText(2, "EVDO 2.4 Mbps");
         seam.ShowControl(1000, false);
