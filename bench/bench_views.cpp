@@ -257,6 +257,20 @@ private:
     std::unique_ptr<CEngine> m_engine;
 };
 
+// Ends the run with the reason when the list is not what was asked for.
+bool ListedAsAsked(benchmark::State& state, bool painted, bool rightTab, int rows, int expectedRows)
+{
+    if (!painted) {
+        state.SkipWithError("the list was never painted");
+        return false;
+    }
+    if (!rightTab || rows != expectedRows) {
+        state.SkipWithError(("wrong tab or " + std::to_string(rows) + " rows listed").c_str());
+        return false;
+    }
+    return true;
+}
+
 // The request posted, the window built and shown by its handler, to the
 // first paint of the list, for one tab of the phonebook window. With
 // `history` above kCalls, the history is topped up to it (untimed) before
@@ -296,14 +310,8 @@ void OpenPhonebook(benchmark::State& state, int tab, int expectedRows, int histo
         const bool rightTab = view->Tab() == tab;
         watch.reset();
         Dispose(view);
-        if (!painted) {
-            state.SkipWithError("the list was never painted");
+        if (!ListedAsAsked(state, painted, rightTab, rows, expectedRows))
             return;
-        }
-        if (!rightTab || rows != expectedRows) {
-            state.SkipWithError(("wrong tab or " + std::to_string(rows) + " rows listed").c_str());
-            return;
-        }
     }
     state.counters["rows"] = rows;
 }
@@ -355,14 +363,8 @@ void BM_PhonebookMemoryTabClick(benchmark::State& state)
         rows = view->RowCount();
         const bool rightTab = view->Tab() == CPhoneBookView::kTabMemory;
         Dispose(view);
-        if (!painted) {
-            state.SkipWithError("the list was never painted after the click");
+        if (!ListedAsAsked(state, painted, rightTab, rows, kEntries))
             return;
-        }
-        if (!rightTab || rows != kEntries) {
-            state.SkipWithError(("wrong tab or " + std::to_string(rows) + " rows listed").c_str());
-            return;
-        }
     }
     state.counters["rows"] = rows;
 }
