@@ -4,11 +4,14 @@
 
 #include "CMainWindowFixture.h"
 
+#include "modem/CCardPackets.h"
 #include "modem/CEngine.h"
 #include "modem/WorkerCommands.h"
 #include "ui/config/CConfigView.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/CTextStatic.h"
+#include "ui/controls/CEditEx.h"
+#include "ui/dialogs/CPinDlg.h"
 #include "ui/dialogs/CUserMsgDlg.h"
 #include "ui/main/CMainControls.h"
 #include "ui/main/CTimerTable.h"
@@ -16,11 +19,13 @@
 #include "ui/views/CDebugViewsWnd.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -308,6 +313,41 @@ TEST(MainWindowMessages, NewMessagePopUpThenDeleteOnTheWire)
         }, 20000);
         EXPECT_TRUE(deleted);
     });
+}
+
+TEST(MainWindowDialogs, PinTypedIntoTheDialogIsVerifiedOnTheWire)
+{
+    CMainWindowFixture f;
+    f.Harness().Control("lock 2");
+    f.Harness().Control("pin 4321");
+    // The user answers: the PIN into its dialog, OK on what follows.
+    EnvGuard noAutoClose("BRIVEX_DIALOG_TIMEOUT_MS", std::nullopt);
+    bool pinAsked = false;
+    std::vector<std::string> boxes;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* pin = qobject_cast<CPinDlg*>(modal); pin != nullptr && pin->isVisible()) {
+            pinAsked = true;
+            QTest::keyClicks(pin->PinField(), "4321");
+            QTest::mouseClick(pin->OkButton(), Qt::LeftButton);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal); box != nullptr && box->isVisible()) {
+            boxes.push_back(box->text().toStdString());
+            box->accept();
+        }
+    });
+    user.start(50);
+    const auto verify = CCardPackets::BuildVerifyChv("4321").ToVector();
+    f.Run([&](CDialdeckDlg&) {
+        const bool sent = QTest::qWaitFor([&] {
+            const auto requests = f.Harness().WireRequests();
+            return std::find(requests.begin(), requests.end(), verify) != requests.end();
+        }, 20000);
+        EXPECT_TRUE(sent);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 10000));
+    });
+    EXPECT_TRUE(pinAsked);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Successful Pin Code Verification."});
 }
 
 TEST(MainWindowTray, MinimiseAndRestore)
