@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QMetaObject>
 #include <QPointer>
@@ -151,12 +152,23 @@ void CDebugViewsWnd::OnClear()
 
 void CDebugViewsWnd::OnSave()
 {
-    const QString dir = m_saveDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_saveDirectory;
-    const std::string name = CDebugViews::Instance().Save(dir.toStdString());
-    m_lastSaved = name;
-    if (name.empty())
-        return;  // a file that cannot be made is skipped
-    CMessageBoxes::Show(this, "Saved as \"" + name + "\"", CMessageBoxes::Icon::Information);
+    // The working directory first; an installed program's is not the user's
+    // to write, so the home directory takes the file then.
+    const QString first = m_saveDirectory.isEmpty() ? QDir::currentPath() : m_saveDirectory;
+    QString dir = first;
+    std::string name = CDebugViews::Instance().Save(dir.toStdString());
+    if (name.empty()) {
+        dir = QDir::homePath();
+        name = CDebugViews::Instance().Save(dir.toStdString());
+    }
+    m_lastSaved = name.empty() ? std::string() : QDir(dir).filePath(QString::fromStdString(name)).toStdString();
+    if (name.empty()) {
+        CMessageBoxes::Show(this, "The log could not be saved in " + first.toStdString() + " nor in " +
+                                      QDir::homePath().toStdString() + ".",
+                            CMessageBoxes::Icon::Error);
+        return;
+    }
+    CMessageBoxes::Show(this, "Saved as \"" + m_lastSaved + "\"", CMessageBoxes::Icon::Information);
 }
 
 void CDebugViewsWnd::OnClose()

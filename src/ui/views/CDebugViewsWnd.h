@@ -40,9 +40,10 @@ public:
     // LEVEL_STU from now on.
     void ShowAndEnable();
 
-    // Where SAVE writes; the executable's directory unless set.
+    // Where SAVE writes; the working directory unless set. When the file
+    // cannot be made there it goes to the home directory.
     void SetSaveDirectory(const QString& directory);
-    // The file name SAVE made last, empty when none.
+    // The path of the file SAVE made last, empty when none.
     const std::string& LastSaved() const { return m_lastSaved; }
 
     QCheckBox* AutoScroll() const { return m_autoScroll; }

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -204,16 +205,36 @@ TEST_F(DebugViewsWndTest, SaveWritesEveryLineToTheFile)
 
     QTest::mouseClick(wnd.SaveButton(), Qt::LeftButton);
 
-    const std::string name = wnd.LastSaved();
+    const std::filesystem::path saved = wnd.LastSaved();
+    const std::string name = saved.filename().string();
+    EXPECT_EQ(saved.parent_path(), dir.path());
     ASSERT_EQ(name.rfind("Debug Message ", 0), 0u) << name;
-    std::ifstream in(dir / name, std::ios::binary);
+    std::ifstream in(saved, std::ios::binary);
     ASSERT_TRUE(in) << name;
     std::ostringstream content;
     content << in.rdbuf();
     EXPECT_EQ(content.str(), lines[0] + "\r\n" + lines[1] + "\r\n");
 
-    // A directory that cannot take the file: nothing is made, nothing is said.
+}
+
+TEST_F(DebugViewsWndTest, SaveFallsBackToTheHomeDirectory)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "home");
+    EnvGuard autoClose("BRIVEX_DIALOG_TIMEOUT_MS", "50");
+    EnvGuard home("HOME", (dir / "home").string());
+    CDebugViewsWnd wnd;
+    wnd.ShowAndEnable();
+    BX_LOG(LEVEL_ST, "kept");
+
+    // A working directory that cannot take the file (an installed program's).
     wnd.SetSaveDirectory(QString::fromStdString((dir / "missing").string()));
+    QTest::mouseClick(wnd.SaveButton(), Qt::LeftButton);
+    EXPECT_EQ(std::filesystem::path(wnd.LastSaved()).parent_path(), dir / "home");
+    EXPECT_TRUE(std::filesystem::exists(wnd.LastSaved()));
+
+    // Neither can: nothing is made, and an error box says so.
+    EnvGuard noHome("HOME", (dir / "missing-home").string());
     QTest::mouseClick(wnd.SaveButton(), Qt::LeftButton);
     EXPECT_TRUE(wnd.LastSaved().empty());
 }
