@@ -16,8 +16,11 @@ namespace brivex {
 
 namespace {
 
+// The system's default General MIDI font (an alternative any GM font package
+// sets), then the fonts the package accepts in its place, in its order.
 constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
-constexpr const char* kFallbackSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr const char* kFallbackSoundFonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
+                                               "/usr/share/sounds/sf3/default-GM.sf3"};
 constexpr int kBlockFrames = 1024;
 constexpr float kTargetPeak = 0.7F;  // about -3 dBFS
 constexpr float kMaxGain = 16.0F;
@@ -106,8 +109,11 @@ std::string CMidiRenderer::SoundFontPath()
     if (const char* env = std::getenv("BRIVEX_SOUNDFONT"); env && *env)
         return env;
     std::error_code ec;
-    if (!std::filesystem::exists(kDefaultSoundFont, ec) && std::filesystem::exists(kFallbackSoundFont, ec))
-        return kFallbackSoundFont;
+    if (std::filesystem::exists(kDefaultSoundFont, ec))
+        return kDefaultSoundFont;
+    for (const char* font : kFallbackSoundFonts)
+        if (std::filesystem::exists(font, ec))
+            return font;
     return kDefaultSoundFont;
 }
 
