@@ -61,7 +61,14 @@ expect_mode /var/lib/brivex/fer_dialer.ini 660 root:dialout
 for link in OVL.MDB @OVL.MDB; do
   [[ "$(readlink "$R/usr/lib/brivex/OVL/$link")" == "/var/lib/brivex/$link" ]] || fail "link $link"
 done
-grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$R/lib/udev/rules.d/60-brivex-modem.rules" || fail "udev rule"
+rules="$R/lib/udev/rules.d/60-brivex-modem.rules"
+grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$rules" || fail "udev rule: other modem managers"
+# Every plug-in of the modem binds its vendor-specific interfaces to the serial
+# driver, and the installation runs the rules for a modem already plugged in.
+grep -E '^ACTION=="add", SUBSYSTEM=="usb", ENV\{DEVTYPE\}=="usb_device", ATTR\{idVendor\}=="9e3c", ATTR\{idProduct\}=="6502",.*RUN\+="/usr/lib/brivex/veku -R"' "$rules" \
+  || fail "udev rule: binding at plug-in"
+grep -q 'udevadm trigger --action=add --subsystem-match=usb' "$R/var/lib/dpkg/info/brivex.postinst" \
+  || fail "postinst does not trigger the rules for a plugged modem"
 grep -qx 'dir=/var/lib/brivex/' <(tr -d '\r' < "$R/var/lib/brivex/fer_dialer.ini") || fail "[Curdir] dir"
 [[ -f "$R/etc/systemd/system/MODEVORTEX.service" ]] || fail "the mode-switch service was not registered"
 [[ -d "$R/var/lib/brivex/HKEY_CLASSES_ROOT/AppID" ]] || fail "the service's registration record is missing"
