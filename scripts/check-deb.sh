@@ -133,6 +133,8 @@ grep -q "signal 15: taking the exit path" "$BRIVEX_LOG" || fail "Brivex did not 
 [[ -L "$R/usr/lib/brivex/OVL/@OVL.MDB" ]] || fail "the working copy's link was replaced"
 expect_mode /var/lib/brivex/@OVL.MDB 660 root:dialout
 expect_mode /var/lib/brivex/fer_dialer.ini 660 root:dialout
+# The lock that keeps another user's start off the working copy: the group's.
+expect_mode "/var/lib/brivex/@OVL.MDB.lock" 660 root:dialout
 grep -qi '^\[comport\]' "$R/var/lib/brivex/fer_dialer.ini" || fail "[comport] was not written"
 [[ -s "$scratch/exchange.log" ]] || fail "nothing reached the simulated modem"
 pass "the installed program started from /usr/lib/brivex/OVL and kept its files in /var/lib/brivex"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brivex {
@@ -25,9 +26,17 @@ std::string CLaunchWatcher::DefaultLockDirectory()
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
         return runtime;
+    // The temporary directory is everyone's: a lock there would let one
+    // user's watcher stop every other user's. Each user gets a folder of
+    // their own, and one that somebody else made does not count.
     std::error_code ec;
     const auto temp = std::filesystem::temp_directory_path(ec);
-    return ec ? std::string("/tmp") : temp.string();
+    const std::string own = (ec ? std::string("/tmp") : temp.string()) + "/veku-" + std::to_string(::geteuid());
+    ::mkdir(own.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return "";
+    return own;
 }
 
 std::string CLaunchWatcher::LockPath() const
@@ -41,6 +50,8 @@ bool CLaunchWatcher::AcquireLock()
         return true;
     // Close-on-exec: the main program must not keep the lock alive after the
     // watcher is gone.
+    if (m_config.lockDirectory.empty())
+        return false;
     const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
