@@ -83,12 +83,27 @@ int CLaunchWatcher::RunPass()
     std::ostream& out = m_config.out ? *m_config.out : std::cout;
     SPassContext context;
     const CDeviceMatcher matcher{CSysfs(m_config.sysfsRoot)};
+    std::vector<std::string> ids, found;
     const int result = matcher.RunPass(m_config.pattern, context, [&](const SDeviceNode& node, SPassContext& ctx) {
-        if (ctx.flags & SPassContext::ReportInstance)
-            out << node.instanceId << '\n' << std::flush;
+        const auto status = CDeviceStatus::Read(node);
+        if (ctx.flags & SPassContext::ReportInstance) {
+            ids.push_back(node.instanceId);
+            found.push_back(node.instanceId + (status ? " " + std::to_string(status->flags) + " " +
+                                                            std::to_string(status->problem)
+                                                      : std::string(" ?")));
+        }
         if (ctx.flags & SPassContext::EvaluateStatus)
-            CDeviceStatus::Evaluate(CDeviceStatus::Read(node), m_state);
+            CDeviceStatus::Evaluate(status, m_state);
     });
+    // A background program runs all day: the instance lines go out when
+    // what the pass found changed (an instance came, went, started or got a
+    // problem), not every second.
+    if (found != m_reported) {
+        for (const auto& id : ids)
+            out << id << '\n';
+        out << std::flush;
+        m_reported = std::move(found);
+    }
     if (result != CDeviceMatcher::PassCompleted || context.count == 0)
         m_state.deviceRunning = 0;
     ++m_passes;

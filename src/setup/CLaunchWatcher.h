@@ -61,6 +61,8 @@ private:
     SConfig m_config;
     int m_lockFd = -1;
     SLaunchState m_state;
+    // What the last printed pass found: each instance with its status.
+    std::vector<std::string> m_reported;
     std::vector<pid_t> m_children;
     CEvent m_stop{CEvent::Reset::Manual};
     std::thread m_thread;

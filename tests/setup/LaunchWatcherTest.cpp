@@ -131,6 +131,29 @@ TEST_F(LaunchWatcherTest, OneWatcherPerOwnName)
     EXPECT_TRUE(third.AcquireLock());
 }
 
+TEST_F(LaunchWatcherTest, InstanceLinesOnlyWhenWhatThePassFoundChanges)
+{
+    const std::string line = "USB\\VID_9E3C&PID_6502&MI_02\\1-2:1.2\n";
+    CLaunchWatcher watcher(Config());
+    watcher.RunPass();
+    EXPECT_EQ(m_out.str(), "");
+    m_tree.Add(SFakeDevice{});
+    for (int pass = 0; pass < 5; ++pass)
+        watcher.RunPass();
+    EXPECT_EQ(m_out.str(), line);
+    // The interface loses its driver: a change, reported once.
+    std::filesystem::remove(m_tree.InterfacePath("1-2", 2) + "/driver");
+    watcher.RunPass();
+    watcher.RunPass();
+    EXPECT_EQ(m_out.str(), line + line);
+    m_tree.Remove("1-2");
+    watcher.RunPass();
+    m_tree.Add(SFakeDevice{});
+    watcher.RunPass();
+    watcher.RunPass();
+    EXPECT_EQ(m_out.str(), line + line + line);
+}
+
 TEST_F(LaunchWatcherTest, WithoutARuntimeDirectoryTheLockIsInAFolderOfTheUsersOwn)
 {
     const std::string temp = (m_tree.Dir() / "tmp").string();
