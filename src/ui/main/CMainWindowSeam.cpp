@@ -4,6 +4,7 @@
 #include "modem/CEngine.h"
 #include "ui/board/CIndicatorBoard.h"
 #include "ui/main/CDialdeckDlg.h"
+#include "ui/main/CIndicatorBatch.h"
 #include "ui/vcall/CVcallView.h"
 #include "ui/main/CMainControls.h"
 #include "ui/main/CMainDialogs.h"
@@ -27,7 +28,8 @@ constexpr const char* kMissedCall = "Missed call";
 }  // namespace
 
 CMainWindowSeam::CMainWindowSeam(CDialdeckDlg& dlg, CUiInvoker& invoker)
-    : m_dlg(dlg), m_invoker(invoker), m_board(std::make_unique<CIndicatorBoard>())
+    : m_dlg(dlg), m_invoker(invoker), m_board(std::make_unique<CIndicatorBoard>()),
+      m_batch(std::make_unique<CIndicatorBatch>())
 {
 }
 
@@ -49,16 +51,32 @@ void CMainWindowSeam::SetIndicator(int id, std::uint8_t value)
     }
     std::lock_guard lock(m_mutex);
     const auto result = m_board->Set(id, value);
-    if (m_board->TakeBeep())
-        m_invoker.Post([] { QApplication::beep(); });
-    m_invoker.Post([this, result] { m_dlg.Controls().Apply(result); });
+    const bool beep = m_board->TakeBeep();
+    HandOff(m_batch->AddChanges(result, beep));
 }
 
 void CMainWindowSeam::SetLongSignal(int id, std::int32_t dbm)
 {
     std::lock_guard lock(m_mutex);
-    const auto result = m_board->SetLongSignal(id, dbm);
-    m_invoker.Post([this, result] { m_dlg.Controls().Apply(result); });
+    HandOff(m_batch->AddChanges(m_board->SetLongSignal(id, dbm), false));
+}
+
+void CMainWindowSeam::HandOff(bool needed)
+{
+    if (needed)
+        m_invoker.Post([this] { DrawBatch(); });
+}
+
+void CMainWindowSeam::DrawBatch()
+{
+    const CIndicatorBatch::SContent batch = m_batch->Take();
+    if (batch.beep)
+        QApplication::beep();
+    if (!batch.changes.empty())
+        m_dlg.Controls().Apply(batch.changes);
+    for (int line = 1; line <= 3; ++line)
+        if (const auto& text = batch.status[static_cast<std::size_t>(line)])
+            m_dlg.Controls().SetStatusLine(line, *text);
 }
 
 std::uint8_t CMainWindowSeam::LastIndicator(int id)
@@ -98,8 +116,13 @@ void CMainWindowSeam::ApplyStatusCode(std::uint8_t code)
 
 void CMainWindowSeam::SetStatusLocked(int line, const std::string& text)
 {
-    m_status[static_cast<std::size_t>(line)] = text;
-    m_invoker.Post([this, line, text] { m_dlg.Controls().SetStatusLine(line, text); });
+    std::string& shown = m_status[static_cast<std::size_t>(line)];
+    // The same text again changes nothing on lines 1 and 3; on line 2 it
+    // starts the notice anew.
+    if (line != 2 && shown == text)
+        return;
+    shown = text;
+    HandOff(m_batch->SetStatus(line, text));
 }
 
 void CMainWindowSeam::SetStatusText(int line, const std::string& text)

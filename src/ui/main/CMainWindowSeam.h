@@ -11,6 +11,7 @@
 namespace brivex {
 
 class CDialdeckDlg;
+class CIndicatorBatch;
 class CIndicatorBoard;
 class CUiInvoker;
 
@@ -71,12 +72,17 @@ public:
 private:
     void ApplyStatusCode(std::uint8_t code);
     void SetStatusLocked(int line, const std::string& text);
+    // Hands the gathered indicator and status-line changes to the UI thread
+    // when `needed`, and draws them there.
+    void HandOff(bool needed);
+    void DrawBatch();
 
     CDialdeckDlg& m_dlg;
     CUiInvoker& m_invoker;
     std::mutex m_mutex;  // the board and the texts; posts made under it keep their order
     std::unique_ptr<CIndicatorBoard> m_board;
     std::array<std::string, 4> m_status;  // [1..3]
+    std::unique_ptr<CIndicatorBatch> m_batch;
 };
 
 }  // namespace brivex
