@@ -85,6 +85,10 @@ grep -q '^# control' "$scratch/sim.out" || { cat "$scratch/sim.out"; fail "the s
 # The simulator's tree, but the installed defaults for the profile directory.
 eval "$(grep '^export' "$scratch/sim.out" | grep -v BRIVEX_SYSDIR)"
 export BRIVEX_LOG="$scratch/brivex.log" BRIVEX_DIALOG_TIMEOUT_MS=300 QT_QPA_PLATFORM=offscreen
+# A runtime directory of its own: another Brivex of the same user elsewhere
+# on the machine is not this check's running instance.
+mkdir -m 700 "$scratch/run"
+export XDG_RUNTIME_DIR="$scratch/run"
 unset BRIVEX_SYSDIR
 # The package's links point at /var/lib/brivex: in a private mount namespace
 # that path shows the scratch root's directory.
