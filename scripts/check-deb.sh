@@ -52,6 +52,7 @@ done
 expect_mode /usr/bin/brivex 755 root:root
 expect_mode /usr/share/applications/brivex.desktop 644 root:root
 expect_mode /usr/share/icons/hicolor/scalable/apps/brivex.svg 644 root:root
+expect_mode /usr/share/metainfo/org.brivex.Brivex.metainfo.xml 644 root:root
 expect_mode /etc/xdg/autostart/brivex-veku.desktop 644 root:root
 expect_mode /lib/udev/rules.d/60-brivex-modem.rules 644 root:root
 expect_mode /etc/ppp/peers/brivex 644 root:root
