@@ -44,6 +44,9 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" XDG_RUNTIME_DIR="$dir/run
 count_passes() { grep -c 'diag rx \[3\] CF 01 00' "$dir/exchange.log" 2>/dev/null || true; }
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# Nanoseconds on a CPU: of the user-interface thread, and of every thread.
+ui_ns() { awk '{print $1}' "/proc/$pid/task/$pid/schedstat"; }
+all_ns() { cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d\n", s}'; }
 # Context switches of one thread (voluntary: it slept and was woken).
 switches() { awk '/^voluntary_ctxt_switches:/ {v = $2} /^nonvoluntary_ctxt_switches:/ {n = $2} END {print v + n}' "$1"; }
 all_switches() {
@@ -75,11 +78,13 @@ awk -v start="$(cat "$dir/started")" -v seen="$first" 'function secs(t, p) { spl
 while [[ "$(count_passes)" -lt 5 ]]; do sleep 0.5; done
 hz="$(getconf CLK_TCK)"
 t0="$(cpu_ticks)"; u0="$(switches "/proc/$pid/task/$pid/status")"; a0="$(all_switches)"
-each_switches >"$dir/switches.0"
+each_switches >"$dir/switches.0"; c0="$(all_ns)"; ui0="$(ui_ns)"
 sleep "$idle"
 t1="$(cpu_ticks)"; u1="$(switches "/proc/$pid/task/$pid/status")"; a1="$(all_switches)"
-each_switches >"$dir/switches.1"
+each_switches >"$dir/switches.1"; c1="$(all_ns)"; ui1="$(ui_ns)"
 awk -v d="$((t1 - t0))" -v hz="$hz" -v s="$idle" 'BEGIN { printf "idle CPU: %.2f %% of one core over %d s (goal < 0.5 %%)\n", 100 * d / hz / s, s }'
+awk -v c="$((c1 - c0))" -v ui="$((ui1 - ui0))" -v s="$idle" \
+  'BEGIN { printf "idle CPU (scheduler clock): %.3f %% of one core, of it the user-interface thread %.3f %%\n", c / s / 1e7, ui / s / 1e7 }'
 awk -v u="$((u1 - u0))" -v a="$((a1 - a0))" -v s="$idle" \
   'BEGIN { printf "wake-ups: user-interface thread %.1f/s, all threads %.1f/s\n", u / s, a / s }'
 # Per thread, the busiest first.
