@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole + 2;
 constexpr int kTextRole = Qt::UserRole + 3;
-constexpr int kWidths[3] = {100, 96, 118};
-constexpr int kNarrowLast = 102;  // while the scroll bar shows
+constexpr int kWidths[3] = {86, 112, 116};
+constexpr int kNarrowLast = 100;  // while the scroll bar shows
 
 }  // namespace
 
