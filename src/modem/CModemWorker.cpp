@@ -188,6 +188,19 @@ std::deque<std::uint16_t> CModemWorker::QueueSnapshot() const
     return m_queue;
 }
 
+std::uint16_t CModemWorker::TakeEndRequest()
+{
+    std::lock_guard lock(m_queueMutex);
+    for (std::uint16_t end : {std::uint16_t{DM_END_WORK}, std::uint16_t{DM_DEVICE_NULL}}) {
+        auto it = std::find(m_queue.begin(), m_queue.end(), end);
+        if (it != m_queue.end()) {
+            m_queue.erase(it);
+            return end;
+        }
+    }
+    return 0;
+}
+
 std::uint16_t CModemWorker::ChooseNext(std::uint16_t current, int errorCount)
 {
     const bool lent = current == DM_PARKED && m_engine.Ops().HandOverActive();
@@ -221,13 +234,21 @@ void CModemWorker::CancelPinDialog()
 
 bool CModemWorker::Start(std::uint16_t firstCommand)
 {
+    // The UI thread (the retry timer) and the device watch (the modem's
+    // return) both start the worker: one start at a time.
+    std::lock_guard lock(m_threadMutex);
     // A worker that halted itself (the communication loss starts the retry
     // timer just before its thread returns) is joined; a running one stays.
     if (Running() && m_engine.State().currentCommand.load() != DM_HALTED) {
         BX_LOG(LEVEL_ST, "worker start refused: the worker still runs");
         return false;
     }
-    Join();
+    if (OnWorkerThread()) {
+        BX_LOG(LEVEL_ST, "worker start refused: asked from the worker itself");
+        return false;
+    }
+    if (m_thread.joinable())
+        m_thread.join();
     m_engine.State().currentCommand = firstCommand;
     m_wake.ResetEvent();
     m_slowCardPoll = false;
@@ -235,25 +256,32 @@ bool CModemWorker::Start(std::uint16_t firstCommand)
     m_pinCancelled = false;
     m_finished = false;
     m_thread = std::thread([this] { Run(); });
+    m_threadId = m_thread.get_id();
     return true;
 }
 
 void CModemWorker::Join()
 {
-    if (m_thread.joinable() && !OnWorkerThread())
+    if (OnWorkerThread())
+        return;
+    std::lock_guard lock(m_threadMutex);
+    if (m_thread.joinable())
         m_thread.join();
 }
 
-bool CModemWorker::Running() const { return m_thread.joinable() && !m_finished.load(); }
+bool CModemWorker::Running() const { return !m_finished.load(); }
 
 void CModemWorker::Run()
 {
+    // Known before the first step: the steps ask whether they run on the worker.
+    m_threadId = std::this_thread::get_id();
     CEngineState& state = m_engine.State();
     state.callStateWord = kNoCall;
     state.previousPassCount = state.newMessageCount.load();
     int errorCount = 0;
     for (;;) {
         WaitPass();
+        m_passes.fetch_add(1);
         MessageSoundRise();
         const std::uint16_t command = state.currentCommand.load();
         const StepResult result = Execute(command);
@@ -284,7 +312,12 @@ void CModemWorker::WaitPass()
 {
     const std::uint32_t period = m_slowCardPoll ? kSlowCardPollMs : m_engine.State().waitPeriod.load();
     m_wake.Wait(static_cast<long long>(period));
-    if (!IsCommandQueued(DM_END_WORK) && !IsCommandQueued(DM_DEVICE_NULL))
+    // A queued end request keeps the event set, so the pauses of the steps
+    // before it end at once. A parked worker whose port is lent takes no end
+    // request until the port comes back: its passes wait as always.
+    const bool lent =
+        m_engine.State().currentCommand.load() == DM_PARKED && m_engine.Ops().HandOverActive();
+    if (lent || (!IsCommandQueued(DM_END_WORK) && !IsCommandQueued(DM_DEVICE_NULL)))
         m_wake.ResetEvent();
 }
 
@@ -694,11 +727,13 @@ StepResult CModemWorker::PinDialog(std::uint8_t mode, std::uint16_t next)
     m_engine.Window().ShowProgress(false);
     if (m_pinCancelled) {
         // Closed by the stop operation or the device watch: the worker ends, the program does not.
+        // The end request that closed it runs now, so a removal closes the ports as it always does.
         BX_LOG(LEVEL_DM, "pin dialog closed: worker ends");
-    } else {
-        m_engine.Window().StartTimer(kTimerExit, 300);
+        return TakeEndRequest() == DM_END_WORK ? EndWork() : DeviceNull();
     }
-    m_engine.State().currentCommand = DM_HALTED;
+    // The user left: timer 113 ends the program; the worker stops with its ports first.
+    m_engine.Window().StartTimer(kTimerExit, 300);
+    QuietDown();
     return StepResult::Ended;
 }
 

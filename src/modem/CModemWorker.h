@@ -84,7 +84,9 @@ public:
     // joins from the worker thread itself.
     void Join();
     bool Running() const;
-    bool OnWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    bool OnWorkerThread() const { return std::this_thread::get_id() == m_threadId.load(); }
+    // Passes of the loop since the program started (each begins with the wait).
+    std::uint64_t Passes() const { return m_passes.load(); }
 
     // The PIN dialog the worker shows: open, and closing it as cancelled
     // (the stop operation, the device watch); a cancelled dialog ends the
@@ -96,6 +98,8 @@ private:
     void Run();
     StepResult Execute(std::uint16_t command);
     std::uint16_t ChooseNext(std::uint16_t current, int errorCount);
+    // Takes DM_END_WORK (else DM_DEVICE_NULL) out of the queue; 0 when neither is queued.
+    std::uint16_t TakeEndRequest();
     void WaitPass();
     void MessageSoundRise();
     bool Pause(int ms);
@@ -132,8 +136,11 @@ private:
     CEngine& m_engine;
     mutable std::mutex m_queueMutex;
     std::deque<std::uint16_t> m_queue;
+    std::mutex m_threadMutex;  // the thread handle: Start and Join
     std::thread m_thread;
+    std::atomic<std::thread::id> m_threadId;
     std::atomic<bool> m_finished{true};
+    std::atomic<std::uint64_t> m_passes{0};
 
     // Set by end requests (and by any post while the card check is slow):
     // the pass's wait ends early.

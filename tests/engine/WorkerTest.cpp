@@ -323,6 +323,36 @@ TEST_F(WorkerE2E, PinDialogClosedByStopEndsOnlyTheWorker)
     EXPECT_EQ(Count(CCardPackets::BuildVerifyChv("5960").ToVector()), 0u);
 }
 
+// The modem pulled out while the PIN dialog waits: the removal closes the
+// dialog and still runs its stop operation, so the port is closed and the
+// restart on the modem's return opens it again.
+TEST_F(WorkerE2E, PinDialogClosedByRemovalStopsThePortAndTheRestartOpensIt)
+{
+    h.Control("lock 2");
+    h.Fake().SetPinAnswer(true, [&](CWindowSeam::PinMode) {
+        h.Fake().WaitFor([](const Events& e) { return HasEvent(e, "pin-cancel", 0); }, 20000);
+    });
+    h.Start();
+    ASSERT_TRUE(h.WaitForEvent("pin", static_cast<int>(CWindowSeam::PinMode::Verify)));
+    h.Control("unplug");
+    // What the device watch does on the removal.
+    ASSERT_TRUE(h.Engine().Worker().PostCommand(DM_DEVICE_NULL, true));
+    ASSERT_TRUE(h.WaitUntil([&] { return !h.Engine().Worker().Running(); }));
+    EXPECT_EQ(h.State().currentCommand.load(), DM_HALTED);
+    EXPECT_TRUE(h.LogContains("DM_DEVICE_NULL: driver remove."));
+    EXPECT_TRUE(h.LogContains("dm thread close 2"));
+    EXPECT_FALSE(h.Engine().DiagPort().IsOpen());
+    EXPECT_TRUE(h.Engine().Worker().QueueSnapshot().empty());
+    EXPECT_FALSE(HasEvent(h.Fake().Events(), "timer", 113));
+
+    h.Control("lock 1");
+    h.Control("replug");
+    h.Start();
+    EXPECT_FALSE(HasText(h.Fake().Events(), "status", CDmControl::kPortNotOpened));
+    EXPECT_TRUE(h.Engine().DiagPort().IsOpen());
+    EXPECT_TRUE(h.WaitForCommand(DM_GET_INFO, 40000));
+}
+
 // The message sound and 1533 come once per rise of the new-message count, not per pass.
 TEST_F(WorkerE2E, MessageSoundOncePerRise)
 {
