@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -351,6 +352,32 @@ TEST_F(WorkerE2E, PinDialogClosedByRemovalStopsThePortAndTheRestartOpensIt)
     EXPECT_FALSE(HasText(h.Fake().Events(), "status", CDmControl::kPortNotOpened));
     EXPECT_TRUE(h.Engine().DiagPort().IsOpen());
     EXPECT_TRUE(h.WaitForCommand(DM_GET_INFO, 40000));
+}
+
+// The retry timer (UI thread) and the modem's return (device watch) can
+// start the worker at the same moment: one start wins, the other is refused,
+// and the thread handle is never replaced while a thread owns it.
+TEST_F(WorkerE2E, StartsFromTwoThreadsAtOnceStartOneWorker)
+{
+    CModemWorker& worker = h.Engine().Worker();
+    for (int round = 0; round < 100; ++round) {
+        std::atomic<int> ready{0};
+        std::atomic<int> started{0};
+        auto start = [&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            if (worker.Start(DM_PARKED))
+                started.fetch_add(1);
+        };
+        std::thread a(start), b(start);
+        a.join();
+        b.join();
+        ASSERT_EQ(started.load(), 1) << "round " << round;
+        ASSERT_TRUE(worker.PostCommand(DM_END_WORK, true));
+        ASSERT_TRUE(h.WaitUntil([&] { return !worker.Running(); }, 5000)) << "round " << round;
+    }
+    worker.Join();
 }
 
 // The message sound and 1533 come once per rise of the new-message count, not per pass.
