@@ -165,6 +165,10 @@ bool CDeviceWatch::OpenDriverKey()
 
 void CDeviceWatch::FollowDriver()
 {
+    // While the watched driver serves ports the search (and its log lines)
+    // is spared; without them the modem may be back under the other driver.
+    if (ReadCount() > 0)
+        return;
     CPortDiscovery discovery;
     discovery.FindDiagnosticPort();
     if (discovery.DriverType() != -1)

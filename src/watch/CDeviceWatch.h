@@ -30,8 +30,9 @@ class CEngine;
 //
 // The diagnostic port's hang-up wakes the watch and counts as a removal,
 // so a modem pulled and put back between two reads is still handled as
-// removed and returned. The driver is looked up afresh on every pass: a modem
-// that returns under the other driver is found there.
+// removed and returned. Whenever the watched driver shows no ports the
+// driver is looked up afresh: a modem that returns under the other driver is
+// found there.
 //
 // Every wait ends at once when the exit path stops the watch.
 class CDeviceWatch {
@@ -91,8 +92,9 @@ private:
     // Opens the driver's key: the Enum key of the driver port discovery
     // settled on. False when the key does not exist.
     bool OpenDriverKey();
-    // The pass's first step: the driver the modem is found under now; the
-    // last key stays while the modem is under neither.
+    // The pass's first step: while the watched driver shows no ports, the
+    // driver the modem is found under now; the last key stays while the
+    // modem is under neither.
     void FollowDriver();
     // The pass's wait: after a removal it lasts the whole period (only the
     // stop request ends it), so the return is judged on a fresh count.
