@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modem/CStartUpSteps.h"
 #include "modem/StepResult.h"
 #include "platform/CEvent.h"
 
@@ -17,10 +18,10 @@ struct CardStatusRecord;
 
 // The one thread that talks to the modem in normal operation: a command
 // queue (one lock around every queue operation), a loop that runs one
-// command per pass after the 200 ms wait, the start-up sequence, the
-// card-state machine, the small commands and the ending paths. The status
-// poll and the call commands are CStatusPoll and CCallCommands; the
-// synchronous operations are CModemOps.
+// command per pass after the 200 ms wait, the card-state machine and the
+// ending paths. The start-up sequence and the
+// small commands are CStartUpSteps, the status poll and the call commands
+// CStatusPoll and CCallCommands; the synchronous operations are CModemOps.
 //
 // End requests (DM_END_WORK, DM_DEVICE_NULL) are honoured within a pass:
 // they cut the pass's wait short, end a card-status read that is waiting for
@@ -105,16 +106,7 @@ private:
     bool Pause(int ms);
     void EndRequested();
 
-    // The start-up sequence and the small commands.
-    StepResult PrefRead();
-    StepResult GetService();
-    void ReadServiceRecord();
-    bool ReadInfoVersion();
-    StepResult PhonebookInfo();
-    StepResult SmsInfo();
-    StepResult PcVoiceEnable();
     StepResult StopWork();
-    StepResult UiEnable();
 
     // The card-state machine.
     StepResult CardStatus();
@@ -134,6 +126,7 @@ private:
                  std::size_t& answerLength);
 
     CEngine& m_engine;
+    CStartUpSteps m_startUp;
     mutable std::mutex m_queueMutex;
     std::deque<std::uint16_t> m_queue;
     std::mutex m_threadMutex;  // the thread handle: Start and Join
