@@ -116,8 +116,8 @@ void CMainTimers::RestoreStatus()
 void CMainTimers::EndWeakSignal()
 {
     CEngineState& state = m_dlg.Engine().State();
-    const std::uint8_t charge = state.chargeDisplay.load();
-    state.chargeDisplay = static_cast<std::uint8_t>(charge & ~CBatteryRules::kWarningStarted);
+    // One step: the worker's battery read rewrites the low bits meanwhile.
+    const std::uint8_t charge = state.chargeDisplay.fetch_and(static_cast<std::uint8_t>(~CBatteryRules::kWarningStarted));
     if ((charge & kChargeWarnedBit) != 0) {
         CWindowSeam& seam = m_dlg.Seam();
         const std::uint8_t shown = seam.LastIndicator(kChargeIndicator);
