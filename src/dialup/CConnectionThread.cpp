@@ -244,13 +244,18 @@ bool CConnectionThread::Restart()
         m_eventExists = false;
         m_wakeup.Set();
         // The old thread may be waiting for a dialog of the UI thread that
-        // runs this: never wait for it long, the caller asks again later.
+        // runs this: never wait for it long. A busy thread goes on with its
+        // queue (the halt the device watch queued) once it is free; the
+        // caller asks again later.
         if (!WaitEnded(kRestartWait)) {
-            BX_LOG(LEVEL_RAS, "ras thread restart: the thread is still busy, later");
+            m_eventExists = true;
+            if (!m_restartPending.exchange(true))
+                BX_LOG(LEVEL_RAS, "ras thread restart: the thread is still busy, later");
             return false;
         }
         m_thread.join();
     }
+    m_restartPending = false;
     m_queue.Remove(CConnectionQueue::kAll);
     m_state.connectionState = CConnectionQueue::kWatch;
     if (!Client()) {

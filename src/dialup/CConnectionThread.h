@@ -120,6 +120,7 @@ private:
     std::atomic<bool> m_external{false};
     std::atomic<bool> m_eventExists{false};
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_restartPending{false};  // a restart waits for the busy old thread
     CEvent m_wakeup{CEvent::Reset::Manual};
     std::thread m_thread;
 

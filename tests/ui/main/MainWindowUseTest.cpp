@@ -161,6 +161,8 @@ TEST(MainWindowUse, ConnectionRestartWhileADialErrorBoxIsOpenWaitsForTheBox)
         ASSERT_TRUE(QTest::qWaitFor([&] { return returned; }, 20000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return w.f.LogContains("ras thread restarted"); }, 10000));
         EXPECT_TRUE(dlg.Connection()->ThreadRunning());
+        // The old thread finished its queue first: Connect is offered again.
+        EXPECT_TRUE(dlg.Controls().Button(CMainControls::kConnect)->isVisible());
     });
 }
 
