@@ -364,17 +364,19 @@ void CFakeWindow::SetOpen(Target target, bool open)
 bool CFakeWindow::ShowPinDialog(PinMode mode)
 {
     bool confirmed = false;
+    std::function<void(PinMode)> store;
     RunOnUiThread([&] {
-        std::function<void(PinMode)> store;
         {
             std::lock_guard lock(m_mutex);
             confirmed = m_pinConfirmed;
             store = m_pinStore;
         }
         Record({"pin", static_cast<int>(mode), confirmed ? 1 : 0, 0, {}, 0});
-        if (confirmed && store)
-            store(mode);
     });
+    // What the user does in the open dialog: a dialog's own loop keeps the UI
+    // thread serving meanwhile, so this does not hold the fake's thread.
+    if (confirmed && store)
+        store(mode);
     return confirmed;
 }
 
