@@ -125,6 +125,10 @@ private:
     void StopThreads();
     void End(int result);
     void CloseModalDialogs();
+    // True while a dialog's own loop runs above the window's loop.
+    bool InsideNestedLoop() const;
+    // Closes the dialogs and asks for the exit again; false when it went on too long.
+    bool DeferExit();
     void AddTrayIcon();
     void RemoveTrayIcon();
     QPixmap LoadPicture(const char* file) const;
@@ -166,6 +170,8 @@ private:
     bool m_exiting = false;
     bool m_ended = false;
     int m_result = 0;
+    int m_loopLevel = 1;
+    int m_exitDeferrals = 0;
     QEventLoop* m_loop = nullptr;
 };
 

@@ -14,10 +14,19 @@ class CPhoneBookView;
 
 // The modal dialogs the main window opens for itself and for the engine:
 // the PIN dialog, the message notice, message boxes, the recharge dialog and
-// the new-message pop-up, and closing an open one from outside. UI thread only.
+// the new-message pop-up, and closing an open one from outside. UI thread
+// only, except Closing. Once the exit path has begun, no dialog opens any
+// more: each request returns at once with its cancel answer, so no thread the
+// exit path waits for is left waiting for a dialog.
 class CMainDialogs {
 public:
     explicit CMainDialogs(CDialdeckDlg& dlg);
+
+    void BeginClosing() { m_closing = true; }
+    // Asked from engine threads before they queue a dialog request.
+    bool Closing() const { return m_closing.load(); }
+    // True (and logged) when the window is closing and the dialog is not shown.
+    bool Refused(const char* what, const std::string& text = {}) const;
 
     bool RunPin(CWindowSeam::PinMode mode);
     void CancelPin();
@@ -57,6 +66,7 @@ private:
     CPhoneBookView* m_phonebook = nullptr;
     int m_lastPhonebookTab = 1;
     bool m_messagesMarked = false;
+    std::atomic<bool> m_closing{false};
 };
 
 }  // namespace brivex

@@ -206,18 +206,48 @@ void CMainWindowSeam::SetWaitCursor(bool wait)
 
 // --- timers and messages ---------------------------------------------------------------
 
+// Timer calls keep their order whatever thread makes them: each call takes
+// the next number for its id; a call on the UI thread acts at once, one from
+// another thread is queued and acts only if no later call for that id has
+// come first. So a start queued by a worker never revives a timer the UI
+// thread killed after it, and a kill on the UI thread never runs ahead of a
+// start it made itself.
 void CMainWindowSeam::StartTimer(int id, int milliseconds)
 {
-    m_invoker.Post([this, id, milliseconds] { m_dlg.Timers().Start(id, milliseconds); });
+    const std::uint64_t call = NextTimerCall(id);
+    if (m_invoker.OnUiThread()) {
+        m_dlg.Timers().Start(id, milliseconds);
+        return;
+    }
+    m_invoker.Post([this, id, milliseconds, call] {
+        if (LatestTimerCall(id, call))
+            m_dlg.Timers().Start(id, milliseconds);
+    });
 }
 
 void CMainWindowSeam::KillTimer(int id)
 {
+    const std::uint64_t call = NextTimerCall(id);
     if (m_invoker.OnUiThread()) {
         m_dlg.Timers().Kill(id);
         return;
     }
-    m_invoker.Post([this, id] { m_dlg.Timers().Kill(id); });
+    m_invoker.Post([this, id, call] {
+        if (LatestTimerCall(id, call))
+            m_dlg.Timers().Kill(id);
+    });
+}
+
+std::uint64_t CMainWindowSeam::NextTimerCall(int id)
+{
+    std::lock_guard lock(m_timerMutex);
+    return ++m_timerCalls[id];
+}
+
+bool CMainWindowSeam::LatestTimerCall(int id, std::uint64_t call)
+{
+    std::lock_guard lock(m_timerMutex);
+    return m_timerCalls[id] == call;
 }
 
 void CMainWindowSeam::Post(Target target, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
@@ -245,6 +275,8 @@ bool CMainWindowSeam::IsOpen(Target target)
 bool CMainWindowSeam::ShowPinDialog(PinMode mode)
 {
     bool confirmed = false;
+    if (m_dlg.Dialogs().Refused("PIN dialog"))
+        return false;
     // A PIN dialog waits for the user: no start bound beyond the default.
     m_invoker.Call([&] { confirmed = m_dlg.Dialogs().RunPin(mode); });
     return confirmed;
@@ -263,12 +295,16 @@ void CMainWindowSeam::CancelOpenDialog()
 int CMainWindowSeam::ShowUserMsg(const UserMsg& msg)
 {
     int result = 2;
+    if (m_dlg.Dialogs().Refused("notice", msg.text))
+        return result;
     m_invoker.Call([&] { result = m_dlg.Dialogs().RunUserMsg(msg); });
     return result;
 }
 
 void CMainWindowSeam::MessageBox(const std::string& text, Icon icon)
 {
+    if (m_dlg.Dialogs().Refused("message box", text))
+        return;
     m_invoker.Call([&] { m_dlg.Dialogs().ShowBox(text, icon); });
 }
 

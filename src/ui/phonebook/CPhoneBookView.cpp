@@ -98,9 +98,7 @@ void CPhoneBookView::BuildControls()
     m_name = new CEditEx(this);
     // Two limits: 64 characters while the name is ASCII, 30 once it is not.
     m_name->SetMaxLength(static_cast<int>(Check::kAsciiNameLimit));
-    m_name->SetValidator([](const QString& text, QChar typed) {
-        return Check::NameFits((text + typed).toStdU16String());
-    });
+    m_name->SetValidator([](const QString& after, QChar) { return Check::NameFits(after.toStdU16String()); });
     m_number = new CEditEx(this);
     m_number->SetInputMode(CEditEx::kModeDial);
     m_number->SetMaxLength(static_cast<int>(Check::kNumberFieldLimit));

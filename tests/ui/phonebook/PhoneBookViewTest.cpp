@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -196,6 +197,30 @@ TEST_F(PhoneBookViewTest, MemoryTabListsTheMirrorAndShowsAClickedRow)
     EXPECT_EQ(view->NameField()->Text().toStdString(), "Seven");
     EXPECT_EQ(view->NumberField()->Text().toStdString(), "0107");
     SaveShot(*view, "phonebook-memory.png");
+}
+
+// A name at its limit (64 ASCII or 30 other characters) can still be
+// shortened with Backspace and typed over where it is selected.
+TEST_F(PhoneBookViewTest, AFullNameFieldStillEdits)
+{
+    const QString ascii(64, QChar('a'));
+    const QString wide(30, QChar(0xAE40));
+    auto view = Open(CPhoneBookView::kTabMemory);
+    for (const QString& full : {ascii, wide}) {
+        SCOPED_TRACE(full.size());
+        view->NameField()->SetText(full);
+        auto* line = qobject_cast<QLineEdit*>(view->NameField()->Editor());
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->end(false);
+        QTest::keyClick(line, Qt::Key_B);
+        EXPECT_EQ(view->NameField()->Text(), full) << "one more is refused";
+        QTest::keyClick(line, Qt::Key_Backspace);
+        EXPECT_EQ(view->NameField()->Text(), full.left(full.size() - 1));
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_B);
+        EXPECT_EQ(view->NameField()->Text(), "b");
+    }
 }
 
 TEST_F(PhoneBookViewTest, HistoryTabKeepsTheNewestHundred)
