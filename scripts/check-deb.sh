@@ -50,6 +50,8 @@ for f in brivex.bmp logo.bmp RingIn.mid message.wav "User Manual TRM-410Z.pdf"; 
   expect_mode "/usr/lib/brivex/OVL/$f" 644 root:root
 done
 expect_mode /usr/bin/brivex 755 root:root
+expect_mode /usr/bin/brivexctl 755 root:root
+expect_mode /usr/share/man/man1/brivexctl.1.gz 644 root:root
 expect_mode /usr/share/applications/brivex.desktop 644 root:root
 expect_mode /usr/share/icons/hicolor/scalable/apps/brivex.svg 644 root:root
 expect_mode /etc/xdg/autostart/brivex-veku.desktop 644 root:root
@@ -66,6 +68,15 @@ grep -qx 'dir=/var/lib/brivex/' <(tr -d '\r' < "$R/var/lib/brivex/fer_dialer.ini
 [[ -f "$R/etc/systemd/system/MODEVORTEX.service" ]] || fail "the mode-switch service was not registered"
 [[ -d "$R/var/lib/brivex/HKEY_CLASSES_ROOT/AppID" ]] || fail "the service's registration record is missing"
 pass "layout, modes, owners and the service registration"
+
+echo "== the installed brivexctl with no Brivex running"
+set +e
+DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$R/usr/bin/brivexctl" status >"$scratch/ctl.out" 2>"$scratch/ctl.err"
+ctl_status=$?
+set -e
+[[ $ctl_status == 3 ]] || { cat "$scratch/ctl.err"; fail "brivexctl status exited with $ctl_status, expected 3"; }
+grep -qx "Brivex is not running" "$scratch/ctl.err" || fail "brivexctl did not say that Brivex is not running"
+pass "brivexctl: exit status 3 and \"Brivex is not running\""
 
 echo "== the installed Brivex against the simulated modem"
 sim="$build/bin/brivex-modemsim"

@@ -87,6 +87,7 @@ void CStatusPoll::ShowBattery(const BatteryRecord& battery)
         state.chargeDisplay = static_cast<std::uint8_t>((state.chargeDisplay.load() & CBatteryRules::kWarningStarted) |
                                                         (*display.charge & 0x7F));
     }
+    state.batteryBars = CBatteryRules::Bars(display.batteryLevel, state.chargeDisplay.load());
 }
 
 bool CStatusPoll::ReadBanner(CDiagExchange& exchange)
