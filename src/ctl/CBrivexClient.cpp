@@ -5,6 +5,7 @@
 #include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QThread>
 #include <QVariantMap>
 
@@ -57,6 +58,16 @@ CCtlValue ToValue(const QVariant& v)
     }
 }
 
+// Without an address or the user bus socket there is no bus the program
+// could be on; asking would only start a stray daemon on the X display.
+bool SessionHasBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime + "/bus").exists();
+}
+
 bool NobodyOwnsTheName(const QString& error)
 {
     return error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
@@ -65,7 +76,10 @@ bool NobodyOwnsTheName(const QString& error)
 
 }  // namespace
 
-CBrivexClient::CBrivexClient() : m_bus(QDBusConnection::sessionBus()) {}
+CBrivexClient::CBrivexClient()
+    : m_bus(SessionHasBus() ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("none")))
+{
+}
 
 CBrivexClient::Outcome CBrivexClient::Send(const QDBusMessage& call, int timeoutMs, QDBusMessage& reply)
 {

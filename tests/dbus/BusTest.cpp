@@ -8,15 +8,21 @@
 #include "app/CConfig.h"
 #include "support/EnvGuard.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace brivex::test {
 namespace {
@@ -116,7 +122,7 @@ TEST_F(BusTest, PropertiesFollowTheModemAndSignalEachChange)
     m_world.Modem().Command("charge 2");
     EXPECT_TRUE(m_probe.WaitForProperty("Charging", true, kWaitMs));
     EXPECT_TRUE(m_probe.WaitForProperty("BatteryLevel", -1, kWaitMs));  // the charge mark takes its place
-    m_world.Modem().Command("service 4");
+    m_world.Modem().Command("sysmode 4");
     EXPECT_TRUE(m_probe.WaitForProperty("Service", "EV-DO", kWaitMs)) << m_world.Log();
 
     ASSERT_TRUE(CBusProbe::WaitFor([&] { return !m_probe.Changes("Charging").empty(); }, kWaitMs));
@@ -198,10 +204,15 @@ TEST_F(BusTest, ADialErrorGoesToTheCallerNotToTheDesktop)
     StartBrivex("fake-delay 40\nfake-fail chat 8\n");
     const QDBusMessage failed = m_probe.Call("Connect", 120000);
     EXPECT_EQ(failed.errorName(), "org.brivex.Brivex.Error.Failed");
-    EXPECT_FALSE(failed.errorMessage().isEmpty());
+    // The text the window would have shown in its box: the dial error's.
+    const std::string text = failed.errorMessage().toStdString();
+    std::istringstream log(m_world.Log());
+    bool logged = false;
+    for (std::string line; std::getline(log, line);)
+        logged = logged || (line.find("dial error ") != std::string::npos && line.ends_with(": " + text));
+    EXPECT_TRUE(logged) << text << "\n" << m_world.Log();
     EXPECT_TRUE(m_probe.WaitForProperty("ConnectionState", "disconnected", kWaitMs));
     EXPECT_EQ(BoxesShown(), 0u) << m_world.Log();
-    EXPECT_NE(m_world.Log().find(failed.errorMessage().toStdString()), std::string::npos) << m_world.Log();
 }
 
 TEST_F(BusTest, BrivexctlStatusAsTextAndAsJson)

@@ -11,7 +11,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QFileInfo>
 
 namespace brivex {
 
@@ -21,6 +21,17 @@ constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
 constexpr const char* kClosing = "Brivex is closing.";
 
 QDBusConnection Bus() { return QDBusConnection::sessionBus(); }
+
+// Whether this session has a bus to join. Without an address or the user
+// bus socket, the bus library would start a daemon of its own on the X
+// display, which outlives the program and that no other program joins.
+bool SessionHasBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime + "/bus").exists();
+}
 
 }  // namespace
 
@@ -45,6 +56,10 @@ CModemBus::~CModemBus()
 
 bool CModemBus::Publish()
 {
+    if (!SessionHasBus()) {
+        BX_LOG(LEVEL_ST, "bus: this session has no session bus; Brivex is not published");
+        return false;
+    }
     QDBusConnection bus = Bus();
     if (!bus.isConnected()) {
         BX_LOG(LEVEL_ST, "bus: no session bus (%s)", bus.lastError().message().toUtf8().constData());
