@@ -12,6 +12,7 @@
 #include "modem/WorkerCommands.h"
 #include "store/CDaoPbookDb.h"
 #include "ui/board/CIndicatorBoard.h"
+#include "store/CDaoVcallDb.h"
 #include "ui/controls/CSystemTray.h"
 #include "ui/main/CMainButtons.h"
 #include "ui/main/CMainControls.h"
@@ -49,6 +50,7 @@ constexpr const char* kHomePicture = "logo.bmp";
 constexpr const char* kMessageSound = "message.wav";
 constexpr int kTrayRestore = 32775;
 constexpr int kTrayExit = 32776;
+constexpr int kTrayPhonebook = CSystemTray::kPhonebookCommand;
 
 }  // namespace
 
@@ -63,6 +65,9 @@ CDialdeckDlg::CDialdeckDlg(CDaoSmsDb& sms, CDaoPbookDb& pbook, CDaoVcallDb& vcal
     m_seam = std::make_unique<CMainWindowSeam>(*this, m_invoker);
     m_engine = std::make_unique<CEngine>(*m_seam);
     m_engine->SetPhonebookStore(&m_pbook);
+    // Kept messages live in the store file beside the call history.
+    m_kept.SetDatabasePath(m_vcall.GetDefaultDBName());
+    m_engine->SetKeptMessages(&m_kept);
     CEngineState& state = m_engine->State();
     m_seam->SetServiceModeSource([&state] { return state.serviceMode.load(); });
     m_audio = std::make_unique<CQtAudioBackend>();
@@ -362,6 +367,20 @@ bool CDialdeckDlg::RequestHistory()
     return true;
 }
 
+bool CDialdeckDlg::OpenPhonebook()
+{
+    if (m_ended || !m_messages->PhonebooksRead()) {
+        BX_LOG(LEVEL_PB, "phonebook not opened: the phonebooks are not read yet");
+        return false;
+    }
+    // One modal window at a time: an open dialog keeps its place.
+    if (m_engine->State().openDialogKind.load() != 0)
+        return false;
+    ActivateView(0, 0);
+    m_dialogs->RunPhonebook(m_dialogs->LastPhonebookTab());
+    return true;
+}
+
 bool CDialdeckDlg::VoiceViewHoldsNumber()
 {
     return m_voiceView != nullptr && m_voiceView->HoldsNumber();
@@ -424,8 +443,12 @@ void CDialdeckDlg::RemoveTrayIcon()
 
 void CDialdeckDlg::OnTrayCommand(int command)
 {
-    if (command == kTrayRestore)
+    if (command == kTrayRestore) {
         RestoreFromTray();
+    } else if (command == kTrayPhonebook) {
+        RestoreFromTray();
+        OpenPhonebook();
+    }
     else if (command == kTrayExit)
         TakeExitPath();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modem/CWindowSeam.h"
+#include "store/CKeptMessages.h"
 #include "ui/main/CUiInvoker.h"
 
 #include <QPixmap>
@@ -78,11 +79,16 @@ public:
     CDeviceWatch* Watch() { return m_watch.get(); }
     CDaoPbookDb& Pbook() { return m_pbook; }
     CDaoVcallDb& Vcall() { return m_vcall; }
+    // The received messages kept in the store file.
+    CKeptMessages& Kept() { return m_kept; }
 
     bool ActivateView(int view, int argument);
     bool VoiceViewHoldsNumber();
     // The keypad's empty SEND; false when the call history cannot open yet.
     bool RequestHistory();
+    // The phonebook button and the tray's "Phonebook": the phonebook window
+    // on the tab last used; false when the phonebooks are not read yet.
+    bool OpenPhonebook();
     void TakeExitPath();
     // Timer 112: the modem did not come back.
     void EndAfterRemoval();
@@ -125,6 +131,7 @@ private:
     CDaoSmsDb& m_sms;
     CDaoPbookDb& m_pbook;
     CDaoVcallDb& m_vcall;
+    CKeptMessages m_kept;
 
     CUiInvoker m_invoker;
     std::unique_ptr<CMainWindowSeam> m_seam;

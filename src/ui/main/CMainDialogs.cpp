@@ -8,6 +8,7 @@
 #include "ui/dialogs/CUserMsgDlg.h"
 #include "ui/dialogs/SmsPopDlg.h"
 #include "ui/main/CDialdeckDlg.h"
+#include "ui/main/CMainControls.h"
 #include "ui/phonebook/CPhoneBookView.h"
 #include "ui/views/CSmsView.h"
 
@@ -102,9 +103,34 @@ void CMainDialogs::RunSettings(int page)
 
 void CMainDialogs::RunPhonebook(int tab)
 {
-    CPhoneBookView view(m_dlg.Engine(), m_dlg.Pbook(), m_dlg.Vcall(), tab, &m_dlg);
+    CPhoneBookView view(m_dlg.Engine(), m_dlg.Pbook(), m_dlg.Vcall(), tab, &m_dlg, &m_dlg.Kept());
+    // A window that opens on the Messages tab has shown what was new.
+    if (view.Tab() == CPhoneBookView::kTabMessages)
+        SetMessagesMarked(false);
+    else if (m_messagesMarked)
+        view.NoteNewMessage();
+    m_phonebook = &view;
     view.exec();
+    m_phonebook = nullptr;
+    m_lastPhonebookTab = view.Tab();
+    SetMessagesMarked(view.MessagesMarked());
     ForgetClosed(kPhonebookKind);
+}
+
+void CMainDialogs::NoteNewMessage()
+{
+    if (m_phonebook != nullptr) {
+        m_phonebook->NoteNewMessage();
+        SetMessagesMarked(m_phonebook->MessagesMarked());
+        return;
+    }
+    SetMessagesMarked(true);
+}
+
+void CMainDialogs::SetMessagesMarked(bool marked)
+{
+    m_messagesMarked = marked;
+    m_dlg.Controls().SetPhonebookMark(marked);
 }
 
 // The dialog has closed: nothing is open any more.

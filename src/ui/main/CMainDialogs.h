@@ -10,6 +10,7 @@ namespace brivex {
 
 class CConfigView;
 class CDialdeckDlg;
+class CPhoneBookView;
 
 // The modal dialogs the main window opens for itself and for the engine:
 // the PIN dialog, the message notice, message boxes, the recharge dialog and
@@ -29,8 +30,16 @@ public:
     void RunRecharge();
     // The settings window on a page (0: its first page; 9: the traffic page).
     void RunSettings(int page);
-    // The phonebook window on a tab (3: the call history).
+    // The phonebook window on a tab (1: the phonebook, 3: the call history,
+    // 4: the kept messages); the tab it closes on is remembered.
     void RunPhonebook(int tab);
+    // The tab the phonebook window showed when it last closed (the phonebook at first).
+    int LastPhonebookTab() const { return m_lastPhonebookTab; }
+    // A new message was kept: the Messages tab (and the phonebook button) is
+    // marked until the user looks at that tab.
+    void NoteNewMessage();
+    bool MessagesMarked() const { return m_messagesMarked; }
+    CPhoneBookView* OpenPhonebook() const { return m_phonebook; }
     // The settings window while it is open (notification 1527 goes there), or null.
     // Asked from the worker and the connection thread too.
     CConfigView* OpenSettings() const { return m_settings.load(); }
@@ -42,7 +51,12 @@ private:
     void ForgetClosed(std::uint8_t kind);
 
     CDialdeckDlg& m_dlg;
+    void SetMessagesMarked(bool marked);
+
     std::atomic<CConfigView*> m_settings{nullptr};
+    CPhoneBookView* m_phonebook = nullptr;
+    int m_lastPhonebookTab = 1;
+    bool m_messagesMarked = false;
 };
 
 }  // namespace brivex

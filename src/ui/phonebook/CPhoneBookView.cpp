@@ -13,7 +13,9 @@
 #include "ui/controls/CEditEx.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/CTextStatic.h"
+#include "ui/phonebook/CKeptMessagesPane.h"
 #include "ui/phonebook/CPhoneBookList.h"
+#include "ui/phonebook/CPhoneBookTabs.h"
 #include "ui/phonebook/CPhonebookEntryCheck.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -71,12 +74,14 @@ std::string Utf8(const QString& text)
 }  // namespace
 
 CPhoneBookView::CPhoneBookView(CEngine& engine, CDaoPbookDb& pbook, CDaoVcallDb& vcall, int requestedTab,
-                               QWidget* parent)
+                               QWidget* parent, CKeptMessages* kept)
     : CSkinnedDialog(parent, &engine.State(), kKindPhonebook, false),
       m_engine(engine),
       m_pbook(pbook),
       m_vcall(vcall),
-      m_requestedTab(requestedTab == kTabHistory ? kTabHistory : -1)
+      m_requestedTab(requestedTab == kTabHistory || (requestedTab == kTabMessages && kept != nullptr) ? requestedTab
+                                                                                                      : -1),
+      m_kept(kept)
 {
     setFixedSize(kWidth, kHeight);
     SetBackground(kBackgroundBitmap, Background::Shaped);
@@ -92,6 +97,8 @@ CPhoneBookView::CPhoneBookView(CEngine& engine, CDaoPbookDb& pbook, CDaoVcallDb&
     ShowMemoryTab();
     if (m_requestedTab == kTabHistory)
         ShowHistoryTab();
+    else if (m_requestedTab == kTabMessages)
+        ShowMessagesTab();
 }
 
 CPhoneBookView::~CPhoneBookView()
@@ -135,7 +142,11 @@ void CPhoneBookView::BuildControls()
         return b;
     };
     m_close = button(145, "Exit !");
-    m_memoryTab = button(266, "Memory");
+    m_tabs = new CPhoneBookTabs(this, m_kept != nullptr);
+    if (m_kept != nullptr) {
+        m_pane = new CKeptMessagesPane(*m_kept, m_pbook, this);
+        m_pane->hide();
+    }
     m_search = button(270, "Search");
     m_delete = button(272, "Delete");
     m_new = button(269, "Insert New Item");
@@ -146,8 +157,9 @@ void CPhoneBookView::PlaceControls()
 {
     // The buttons keep the size of their skin frames; only their places are set.
     m_close->move(kWidth - 26, 8);
-    m_memoryTab->move(14, 36);
-    m_count->setGeometry(212, 36, 118, 22);
+    m_count->setGeometry(230, 36, 100, 22);
+    if (m_pane != nullptr)
+        m_pane->setGeometry(14, 62, 316, 256);
     m_find->setGeometry(14, 66, 150, 22);
     m_field->setGeometry(168, 66, 84, 22);
     m_search->move(258, 66);
@@ -165,7 +177,17 @@ void CPhoneBookView::PlaceControls()
 void CPhoneBookView::ConnectControls()
 {
     connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
-    connect(m_memoryTab, &QAbstractButton::clicked, this, &CPhoneBookView::ShowMemoryTab);
+    connect(m_tabs, &CPhoneBookTabs::Chosen, this, [this](std::int16_t tab) {
+        if (tab == kTabHistory)
+            ShowHistoryTab();
+        else if (tab == kTabMessages)
+            ShowMessagesTab();
+        else
+            ShowMemoryTab();
+    });
+    if (m_pane != nullptr)
+        connect(m_pane, &CKeptMessagesPane::CountChanged, this,
+                [this](const QString& text) { m_count->SetText(text, false); });
     connect(m_search, &QAbstractButton::clicked, this, &CPhoneBookView::OnSearch);
     connect(m_find, &CEditEx::CommandSent, this, &CPhoneBookView::OnSearch);
     connect(m_new, &QAbstractButton::clicked, this, &CPhoneBookView::OnNew);
@@ -202,9 +224,27 @@ void CPhoneBookView::FillCombo(bool memory)
     m_field->setCurrentIndex(0);
 }
 
+CHoverButton* CPhoneBookView::MemoryButton() const { return m_tabs->Button(kTabMemory); }
+
+CHoverButton* CPhoneBookView::TabButton(std::int16_t tab) const { return m_tabs->Button(tab); }
+
+bool CPhoneBookView::MessagesMarked() const { return m_tabs->Marked(); }
+
+void CPhoneBookView::ShowOwnControls(bool show)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{m_find, m_field, m_search, m_list, m_delete})
+        control->setVisible(show);
+    if (!show) {
+        for (QWidget* control : std::initializer_list<QWidget*>{m_detail, m_index, m_name, m_number, m_new, m_deleteAll})
+            control->hide();
+    }
+    if (m_pane != nullptr)
+        m_pane->setVisible(!show);
+}
+
 void CPhoneBookView::ResetFields()
 {
-    m_memoryTab->setEnabled(true);
+    ShowOwnControls(true);
     m_find->Clear();
     ClearEntryFields();
     m_deleteAll->hide();
@@ -232,7 +272,7 @@ void CPhoneBookView::ShowMemoryTab()
 {
     WaitCursor wait;
     ResetFields();
-    if (m_tab == kTabHistory) {
+    if (m_tab != kTabMemory) {
         m_index->show();
         m_name->show();
         m_number->show();
@@ -242,7 +282,7 @@ void CPhoneBookView::ShowMemoryTab()
         m_list->SetMemoryColumns();
     }
     m_tab = kTabMemory;
-    m_memoryTab->setEnabled(false);
+    m_tabs->Select(kTabMemory);
     LoadMemoryRows();
     m_list->AdjustLastColumn(true, CPhoneBookList::Reason::Listing);
     ShowMemoryCount();
@@ -254,6 +294,7 @@ void CPhoneBookView::ShowHistoryTab()
     WaitCursor wait;
     ResetFields();
     m_tab = kTabHistory;
+    m_tabs->Select(kTabHistory);
     FillCombo(false);
     m_list->SetHistoryColumns();
     m_index->hide();
@@ -267,6 +308,27 @@ void CPhoneBookView::ShowHistoryTab()
     LoadHistoryRows();
     m_list->AdjustLastColumn(false, CPhoneBookList::Reason::Listing);
     ShowHistoryCount(" (%03d)");
+}
+
+void CPhoneBookView::ShowMessagesTab()
+{
+    if (m_pane == nullptr)
+        return;
+    WaitCursor wait;
+    ShowOwnControls(false);
+    m_tab = kTabMessages;
+    m_tabs->Select(kTabMessages);
+    m_pane->Reload();
+}
+
+void CPhoneBookView::NoteNewMessage()
+{
+    if (m_pane == nullptr)
+        return;
+    if (m_tab == kTabMessages)
+        m_pane->Reload();
+    else
+        m_tabs->SetMarked(true);
 }
 
 void CPhoneBookView::LoadMemoryRows()
@@ -321,6 +383,8 @@ void CPhoneBookView::FocusField(CEditEx* field, bool clear)
 
 void CPhoneBookView::OnSearch()
 {
+    if (m_tab == kTabMessages)
+        return;  // the Messages pane searches for itself
     if (IsMemory() ? m_pbook.IsOpen() : m_vcall.IsOpen())
         return;
     const std::string field = Utf8(m_field->currentText());
@@ -541,6 +605,8 @@ void CPhoneBookView::RestoreEntry(std::int32_t index)
 
 void CPhoneBookView::OnDelete()
 {
+    if (m_tab == kTabMessages)
+        return;
     std::vector<QTreeWidgetItem*> rows = m_list->SelectedRowsInOrder();
     if (rows.empty()) {
         CMessageBoxes::Show(this, "There is no item selected", Icon::Warning);
@@ -672,7 +738,7 @@ bool CPhoneBookView::eventFilter(QObject* watched, QEvent* event)
 
 void CPhoneBookView::OnDeleteAll()
 {
-    if (IsMemory() || m_list->topLevelItemCount() == 0)
+    if (m_tab != kTabHistory || m_list->topLevelItemCount() == 0)
         return;
     if (!CMessageBoxes::Ask(this,
                             "Do you like to Delete All? (Caution: After Delete All, You can never Recovery)",
