@@ -118,6 +118,24 @@ CBrivexClient::Outcome CBrivexClient::Call(const QString& method, int timeoutMs)
     return Send(QDBusMessage::createMethodCall(kName, kPath, kInterface, method), timeoutMs, reply);
 }
 
+CBrivexClient::Outcome CBrivexClient::Messages(std::vector<CMessagePrinter::Row>& rows)
+{
+    QDBusMessage reply;
+    Outcome outcome = Send(QDBusMessage::createMethodCall(kName, kPath, kInterface, "Messages"), kCallTimeoutMs, reply);
+    if (outcome.status != 0)
+        return outcome;
+    QList<QVariantMap> list;
+    if (!reply.arguments().isEmpty())
+        reply.arguments().front().value<QDBusArgument>() >> list;
+    rows.clear();
+    for (const QVariantMap& m : list) {
+        rows.push_back({m.value("Id").toLongLong(), m.value("Number").toString().toStdString(),
+                        m.value("Time").toString().toStdString(), m.value("Text").toString().toStdString(),
+                        m.value("StoredAt").toLongLong()});
+    }
+    return {};
+}
+
 CBrivexClient::Outcome CBrivexClient::WaitForState(const QString& state, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ctl/CMessagePrinter.h"
 #include "ctl/CStatusPrinter.h"
 
 #include <QDBusConnection>
@@ -34,6 +35,8 @@ public:
     // The properties in the order the status lists them.
     Outcome Status(std::vector<CStatusPrinter::Field>& fields);
     Outcome Call(const QString& method, int timeoutMs);
+    // The kept messages, newest first.
+    Outcome Messages(std::vector<CMessagePrinter::Row>& rows);
     // Waits (bounded) until ConnectionState reads the given value.
     Outcome WaitForState(const QString& state, int timeoutMs);
 

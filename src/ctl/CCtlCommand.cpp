@@ -13,10 +13,11 @@ struct Word {
     bool takesJson;
 };
 
-constexpr std::array<Word, 5> kWords{{
+constexpr std::array<Word, 6> kWords{{
     {"status", CCtlCommand::Kind::Status, true},
     {"connect", CCtlCommand::Kind::Connect, false},
     {"disconnect", CCtlCommand::Kind::Disconnect, false},
+    {"messages", CCtlCommand::Kind::Messages, true},
     {"--help", CCtlCommand::Kind::Help, false},
     {"--version", CCtlCommand::Kind::Version, false},
 }};
@@ -61,6 +62,7 @@ std::string CCtlCommand::Usage()
            "  status [--json]     the modem's and the connection's state\n"
            "  connect             connects as the Connect button does; waits for the outcome\n"
            "  disconnect          disconnects as the Disconnect button does; waits until it has ended\n"
+           "  messages [--json]   the kept short messages, newest first\n"
            "  --help, --version\n"
            "\n"
            "Exit status: 0 done, 1 refused or failed (the program's text on standard error),\n"

@@ -7,7 +7,7 @@ namespace brivex::ctl {
 
 // brivexctl's command line: one command, and --json where the command prints.
 struct CCtlCommand {
-    enum class Kind { Status, Connect, Disconnect, Help, Version };
+    enum class Kind { Status, Connect, Disconnect, Messages, Help, Version };
     // Exit statuses the manual page lists.
     static constexpr int kOk = 0;
     static constexpr int kFailed = 1;       // the program refused or the method failed

@@ -1,6 +1,7 @@
 // brivexctl: reads and drives the running Brivex over the session bus.
 #include "ctl/CBrivexClient.h"
 #include "ctl/CCtlCommand.h"
+#include "ctl/CMessagePrinter.h"
 #include "ctl/CStatusPrinter.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@ namespace {
 
 using brivex::ctl::CBrivexClient;
 using brivex::ctl::CCtlCommand;
+using brivex::ctl::CMessagePrinter;
 using brivex::ctl::CStatusPrinter;
 
 constexpr int kDisconnectWaitMs = 30000;
@@ -43,6 +45,13 @@ int Run(const CCtlCommand& command)
             return Finish(outcome);
         return Finish(client.WaitForState("disconnected", kDisconnectWaitMs));
     }
+    case CCtlCommand::Kind::Messages: {
+        std::vector<CMessagePrinter::Row> rows;
+        const auto outcome = client.Messages(rows);
+        if (outcome.status == CCtlCommand::kOk)
+            std::fputs((command.json ? CMessagePrinter::Json(rows) : CMessagePrinter::Text(rows)).c_str(), stdout);
+        return Finish(outcome);
+    }
     case CCtlCommand::Kind::Help:
         std::fputs(CCtlCommand::Usage().c_str(), stdout);
         return CCtlCommand::kOk;
@@ -53,10 +62,15 @@ int Run(const CCtlCommand& command)
     return CCtlCommand::kUsage;
 }
 
+// brivexctl's standard error carries its own texts only, which scripts read;
+// the toolkit's diagnostics (a bus going away under a call, ...) are dropped.
+void DropToolkitMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(DropToolkitMessages);
     QCoreApplication app(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

@@ -12,6 +12,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QRegularExpression>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -254,6 +255,44 @@ TEST_F(BusTest, BrivexctlStatusAsTextAndAsJson)
     EXPECT_TRUE(wrong.out.empty());
 }
 
+TEST_F(BusTest, KeptMessagesNewestFirst)
+{
+    StartBrivex();
+    const QDBusMessage none = m_probe.Call("Messages");
+    ASSERT_EQ(none.type(), QDBusMessage::ReplyMessage) << none.errorMessage().toStdString();
+    EXPECT_EQ(RunCtl({"messages"}).out, "");
+    EXPECT_EQ(RunCtl({"messages", "--json"}).out, "[]\n");
+
+    // Two messages arrive; each pops up (closing itself) and is kept.
+    m_world.Modem().Command("sms 4 from=5550123 First one");
+    ASSERT_TRUE(CBusProbe::WaitFor([&] { return RunCtl({"messages"}).out.find("First one") != std::string::npos; },
+                                   kWaitMs)) << m_world.Log();
+    m_world.Modem().Command("sms 5 from=5550199 Second \"quoted\"");
+    ASSERT_TRUE(CBusProbe::WaitFor([&] { return RunCtl({"messages"}).out.find("Second") != std::string::npos; },
+                                   kWaitMs)) << m_world.Log();
+    EXPECT_FALSE(m_probe.Changes("UnreadMessages").empty());
+
+    const CtlRun text = RunCtl({"messages"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const QStringList lines = QString::fromStdString(text.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << text.out;
+    EXPECT_TRUE(lines[0].contains("  5550199  Second \"quoted\"")) << text.out;
+    EXPECT_TRUE(lines[1].contains("  5550123  First one")) << text.out;
+
+    const CtlRun json = RunCtl({"messages", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    QJsonParseError error;
+    const QJsonArray array = QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+    ASSERT_EQ(array.size(), 2);
+    EXPECT_EQ(array[0].toObject().value("text").toString(), "Second \"quoted\"");
+    EXPECT_EQ(array[1].toObject().value("number").toString(), "5550123");
+    EXPECT_GT(array[0].toObject().value("id").toInteger(), array[1].toObject().value("id").toInteger());
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$")
+                    .match(array[0].toObject().value("time").toString())
+                    .hasMatch());
+}
+
 TEST_F(BusTest, BrivexctlWithoutTheProgram)
 {
     // No Brivex on this bus, and then no bus at all: both are "not running".
@@ -261,7 +300,7 @@ TEST_F(BusTest, BrivexctlWithoutTheProgram)
     noBus.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + (m_world.Root() / "no-bus").string()));
     for (const QProcessEnvironment& env : {QProcessEnvironment::systemEnvironment(), noBus}) {
         for (const QStringList& args : {QStringList{"status"}, QStringList{"status", "--json"}, QStringList{"connect"},
-                                        QStringList{"disconnect"}}) {
+                                        QStringList{"disconnect"}, QStringList{"messages"}}) {
             const CtlRun run = RunCtl(args, env);
             EXPECT_EQ(run.status, 3) << args.join(' ').toStdString();
             EXPECT_EQ(run.err, "Brivex is not running\n");

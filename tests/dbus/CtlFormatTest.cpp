@@ -1,7 +1,9 @@
 // brivexctl's command line and its two ways of printing, without a bus.
 #include "ctl/CCtlCommand.h"
+#include "ctl/CMessagePrinter.h"
 #include "ctl/CStatusPrinter.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -24,6 +26,8 @@ TEST(CtlCommandLine, CommandsAndTheirOptions)
         {{"status", "--json"}, true, Kind::Status, true},
         {{"connect"}, true, Kind::Connect, false},
         {{"disconnect"}, true, Kind::Disconnect, false},
+        {{"messages"}, true, Kind::Messages, false},
+        {{"messages", "--json"}, true, Kind::Messages, true},
         {{"--help"}, true, Kind::Help, false},
         {{"-h"}, true, Kind::Help, false},
         {{"--version"}, true, Kind::Version, false},
@@ -110,6 +114,31 @@ TEST(CtlPrinting, JsonStringsSurviveAnyText)
         EXPECT_EQ(error.error, QJsonParseError::NoError) << literal;
         EXPECT_TRUE(doc.object().value("k").isString()) << literal;
     }
+}
+
+TEST(CtlPrinting, MessagesOneLineEachOrOneJsonArray)
+{
+    const std::vector<CMessagePrinter::Row> rows = {
+        {7, "5550123", "2026-12-13 09:05:00", "Two\nlines\tand \"quotes\"", 1797152700},
+        {3, "51230", "2026-12-01 18:00:59", "", 1796148059},
+    };
+    EXPECT_EQ(CMessagePrinter::Text(rows),
+              "2026-12-13 09:05:00  5550123  Two lines and \"quotes\"\n"
+              "2026-12-01 18:00:59  51230    \n");
+    EXPECT_EQ(CMessagePrinter::Text({}), "");
+
+    const std::string json = CMessagePrinter::Json(rows);
+    QJsonParseError error;
+    const QJsonArray array = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json;
+    ASSERT_EQ(array.size(), 2);
+    const QJsonObject first = array[0].toObject();
+    EXPECT_EQ(first.value("id").toInteger(), 7);
+    EXPECT_EQ(first.value("number").toString(), "5550123");
+    EXPECT_EQ(first.value("time").toString(), "2026-12-13 09:05:00");
+    EXPECT_EQ(first.value("text").toString(), "Two\nlines\tand \"quotes\"");
+    EXPECT_EQ(first.value("stored_at").toInteger(), 1797152700);
+    EXPECT_EQ(CMessagePrinter::Json({}), "[]\n");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "dialup/CConnectionThread.h"
 #include "dialup/CTrafficFiles.h"
 #include "modem/CEngine.h"
+#include "modem/CModemTime.h"
+#include "store/CKeptMessages.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/dbus/CModemBusAdaptor.h"
 #include "ui/main/CDialdeckDlg.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMetaType>
 #include <QFileInfo>
 
 namespace brivex {
@@ -37,6 +40,8 @@ bool SessionHasBus()
 
 CModemBus::CModemBus(CDialdeckDlg& dlg, QObject* parent) : QObject(parent), m_dlg(dlg)
 {
+    // Messages() answers with an array of dictionaries; the bus learns the type before the adaptor exists.
+    qDBusRegisterMetaType<QList<QVariantMap>>();
     new CModemBusAdaptor(*this);
     m_timer.setInterval(kSampleMs);
     connect(&m_timer, &QTimer::timeout, this, &CModemBus::Sample);
@@ -224,6 +229,39 @@ void CModemBus::Disconnect(const QDBusMessage& call)
     connection->OnDisconnect();
     Reply(call, nullptr, {});
     Sample();
+}
+
+}  // namespace brivex
+
+namespace brivex {
+
+QString CModemBus::MessageTime(std::uint32_t modemTime)
+{
+    const CalendarTime t = CModemTime::ToCalendar(modemTime);
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+QList<QVariantMap> CModemBus::Messages(const QDBusMessage& call)
+{
+    const CKeptMessages* kept = m_dlg.Engine().KeptMessages();
+    const CKeptMessages::Listing listing = kept != nullptr ? kept->ListNewest() : CKeptMessages::Listing{{}, false};
+    if (!listing.ok) {
+        call.setDelayedReply(true);
+        Reply(call, kFailed, "The kept messages could not be read.");
+        return {};
+    }
+    QList<QVariantMap> rows;
+    rows.reserve(static_cast<qsizetype>(listing.rows.size()));
+    for (const KeptMessage& m : listing.rows) {
+        rows.push_back({
+            {"Id", QVariant::fromValue<qlonglong>(m.id)},
+            {"Number", QString::fromStdString(m.number)},
+            {"Time", MessageTime(m.modemTime)},
+            {"Text", QString::fromStdString(m.text)},
+            {"StoredAt", QVariant::fromValue<qlonglong>(m.storedAt)},
+        });
+    }
+    return rows;
 }
 
 }  // namespace brivex

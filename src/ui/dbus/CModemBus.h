@@ -3,9 +3,12 @@
 #include "ui/dbus/CModemSnapshot.h"
 
 #include <QDBusMessage>
+#include <QList>
+#include <QVariantMap>
 #include <QObject>
 #include <QTimer>
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -47,6 +50,13 @@ public:
     // The adaptor's methods.
     void Connect(const QDBusMessage& call);
     void Disconnect(const QDBusMessage& call);
+    // Each kept message as {"Id": x, "Number": s, "Time": s, "Text": s, "StoredAt": x}:
+    // Time is the modem's time stamp as "YYYY-MM-DD HH:MM:SS", StoredAt when
+    // the program kept it (seconds since 1970). A store that cannot be read
+    // answers with an error instead.
+    QList<QVariantMap> Messages(const QDBusMessage& call);
+    // The modem's time stamp as the bus carries it.
+    static QString MessageTime(std::uint32_t modemTime);
 
     // The properties as the bus carries them, by name.
     static QVariantMap Properties(const CModemSnapshot& snapshot);

@@ -23,5 +23,6 @@ uint CModemBusAdaptor::UnreadMessages() const { return m_bus.Snapshot().unreadMe
 
 void CModemBusAdaptor::Connect(const QDBusMessage& call) { m_bus.Connect(call); }
 void CModemBusAdaptor::Disconnect(const QDBusMessage& call) { m_bus.Disconnect(call); }
+QList<QVariantMap> CModemBusAdaptor::Messages(const QDBusMessage& call) { return m_bus.Messages(call); }
 
 }  // namespace brivex

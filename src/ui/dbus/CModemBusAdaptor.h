@@ -2,7 +2,9 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 
 namespace brivex {
 
@@ -10,7 +12,8 @@ class CModemBus;
 
 // The interface org.brivex.Brivex.Modem on the object /org/brivex/Brivex:
 // read-only properties from the published snapshot, and Connect and
-// Disconnect, which CModemBus answers (Connect only once the attempt has ended).
+// Disconnect, which CModemBus answers (Connect only once the attempt has
+// ended), and the kept messages.
 class CModemBusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.brivex.Brivex.Modem")
@@ -49,6 +52,8 @@ public:
 public slots:
     void Connect(const QDBusMessage& call);
     void Disconnect(const QDBusMessage& call);
+    // The kept messages, newest first, one dictionary each (aa{sv}).
+    QList<QVariantMap> Messages(const QDBusMessage& call);
 
 private:
     CModemBus& m_bus;
