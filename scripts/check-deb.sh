@@ -100,7 +100,8 @@ made_mountpoint=0
 # machine. Both waits are bounded.
 up_seconds=120 exit_seconds=60
 set +e
-unshare -m bash -c '
+# On a session bus of its own, so the installed brivexctl can read the installed program.
+dbus-run-session -- unshare -m bash -c '
   mount --bind "$1/var/lib/brivex" /var/lib/brivex || exit 90
   cd "$1/usr/lib/brivex/OVL" || exit 91
   ./Brivex & pid=$!
@@ -119,6 +120,11 @@ unshare -m bash -c '
     kill -KILL $pid; wait $pid
     echo "Brivex did not start its worker within $2 s" >&2; exit 93
   fi
+  if ! "$1/usr/bin/brivexctl" status --json >"$4/ctl-status.json" 2>&1; then
+    cat "$4/ctl-status.json" >&2
+    kill -KILL $pid; wait $pid
+    echo "the installed brivexctl could not read the installed Brivex" >&2; exit 95
+  fi
   kill -TERM $pid
   until=$((SECONDS + $3))
   while kill -0 $pid 2>/dev/null && ((SECONDS < until)); do sleep 0.2; done
@@ -126,20 +132,21 @@ unshare -m bash -c '
     kill -KILL $pid; wait $pid
     echo "Brivex did not end within $3 s of SIGTERM" >&2; exit 94
   fi
-  wait $pid' _ "$R" "$up_seconds" "$exit_seconds"
+  wait $pid' _ "$R" "$up_seconds" "$exit_seconds" "$scratch"
 status=$?
 set -e
 [[ $made_mountpoint == 1 ]] && rmdir /var/lib/brivex
 [[ $status == 0 ]] || { tail -n 40 "$BRIVEX_LOG" 2>/dev/null; fail "Brivex ended with status $status"; }
 grep -q "Select ComPort=COM" "$BRIVEX_LOG" || fail "no port record in the log"
 grep -q "signal 15: taking the exit path" "$BRIVEX_LOG" || fail "Brivex did not take its exit path on SIGTERM"
+grep -q '"connection_state":"disconnected"' "$scratch/ctl-status.json" || fail "brivexctl status --json: $(cat "$scratch/ctl-status.json")"
 [[ -f "$R/var/lib/brivex/@OVL.MDB" ]] || fail "the working copy was not made in /var/lib/brivex"
 [[ -L "$R/usr/lib/brivex/OVL/@OVL.MDB" ]] || fail "the working copy's link was replaced"
 expect_mode /var/lib/brivex/@OVL.MDB 660 root:dialout
 expect_mode /var/lib/brivex/fer_dialer.ini 660 root:dialout
 grep -qi '^\[comport\]' "$R/var/lib/brivex/fer_dialer.ini" || fail "[comport] was not written"
 [[ -s "$scratch/exchange.log" ]] || fail "nothing reached the simulated modem"
-pass "the installed program started from /usr/lib/brivex/OVL and kept its files in /var/lib/brivex"
+pass "the installed program started from /usr/lib/brivex/OVL, kept its files in /var/lib/brivex and answered the installed brivexctl"
 exec 3>&-
 
 echo "== the maintainer scripts on their other paths"
