@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace brivex::test {
@@ -72,12 +73,14 @@ protected:
 
     // Starts Brivex with the pppd stand-in and waits until it is on the bus
     // and its worker has reported the modem's service.
-    void StartBrivex(const std::string& pppdOptions = "fake-delay 40\nfake-rate 30000 6000\n")
+    void StartBrivex(const std::string& pppdOptions = "fake-delay 40\nfake-rate 30000 6000\n",
+                     int dialogTimeoutMs = CE2eWorld::kDialogTimeoutMs)
     {
         const auto options = m_world.Root() / "fake-pppd.options";
         std::ofstream(options) << pppdOptions;
         ASSERT_TRUE(m_world.Start(m_brivex, {{"BRIVEX_PPPD", BRIVEX_FAKE_PPPD},
-                                             {"BRIVEX_FAKE_PPPD_OPTIONS", options.string()}}));
+                                             {"BRIVEX_FAKE_PPPD_OPTIONS", options.string()},
+                                             {"BRIVEX_DIALOG_TIMEOUT_MS", std::to_string(dialogTimeoutMs)}}));
         ASSERT_TRUE(CBusProbe::WaitFor([&] { return m_probe.NameOwned(); }, kWaitMs)) << m_world.Log();
         ASSERT_TRUE(m_probe.WaitForProperty("Service", "1x+EV-DO", kWaitMs)) << m_world.Log();
     }
@@ -196,6 +199,24 @@ TEST_F(BusTest, ARefusalComesBackAsTheProgramsTextAndNoBoxOpens)
     EXPECT_EQ(ctl.status, 1);
     EXPECT_EQ(ctl.err, std::string(kNeedAccount) + "\n");
     EXPECT_EQ(m_probe.Property("ConnectionState"), "disconnected");
+    EXPECT_EQ(BoxesShown(), 0u) << m_world.Log();
+}
+
+TEST_F(BusTest, WhileADialogIsOpenTheMethodsCannotPressTheButtonsEither)
+{
+    // Every dial fails at once (and quietly), so the calls below never leave a connection up.
+    // The pop-up of a new message stays six seconds, as if nobody were at the desk.
+    StartBrivex("fake-delay 40\nfake-fail chat 8\n", 6000);
+    m_world.Modem().Command("sms 4 from=5550123 Anyone there?");
+    const auto callUntil = [&](const std::function<bool(const QDBusMessage&)>& done) {
+        return CBusProbe::WaitFor([&] { return done(m_probe.Call("Connect", 120000)); }, kWaitMs);
+    };
+    EXPECT_TRUE(callUntil([](const QDBusMessage& m) {
+        return m.errorName() == "org.brivex.Brivex.Error.NotAvailable" && m.errorMessage().contains("dialog");
+    })) << m_world.Log();
+    // Once it has closed, the method reaches the dialling again.
+    ASSERT_TRUE(m_world.WaitForLog("pop-up slot 4 deleted")) << m_world.Log();
+    EXPECT_TRUE(callUntil([](const QDBusMessage& m) { return m.errorName() == "org.brivex.Brivex.Error.Failed"; }));
     EXPECT_EQ(BoxesShown(), 0u) << m_world.Log();
 }
 
