@@ -65,7 +65,18 @@ export BRIVEX_LOG="${BRIVEX_LOG:-$dir/brivex.log}"
 export BRIVEX_PPPD="${BRIVEX_PPPD:-/usr/sbin/pppd}"
 
 # The working directory: the program, OVL.MDB, images, sounds and manual.
+# A store file from an earlier run in the same scratch directory stays: it
+# holds that run's call history and kept messages.
+kept_store=""
+if [[ -f "$dir/work/OVL.MDB" ]]; then
+  kept_store="$dir/OVL.MDB.kept"
+  cp -a "$dir/work/OVL.MDB" "$kept_store"
+fi
 cp -a "$build/bin/OVL/." "$dir/work/"
+if [[ -n "$kept_store" ]]; then
+  mv -f "$kept_store" "$dir/work/OVL.MDB"
+  echo "demo: OVL.MDB of the earlier run kept"
+fi
 rm -f "$dir/work/@OVL.MDB"*
 # Traffic files go to their own folder (the value is a prefix: keep the slash).
 printf '[Curdir]\ndir=%s/\n' "$dir/traffic" >>"$BRIVEX_SYSDIR/fer_dialer.ini"

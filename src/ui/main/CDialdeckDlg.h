@@ -96,6 +96,8 @@ public:
     void RestoreFromTray();
     bool MinimisedToTray() const { return m_minimisedToTray.load(); }
     bool Ended() const { return m_ended; }
+    // A command of the tray icon's menu (Restore, Phonebook, Exit).
+    void OnTrayCommand(int command);
     // The debug log window (Ctrl+Shift+D).
     void ShowDebugLog();
 
@@ -125,7 +127,6 @@ private:
     void CloseModalDialogs();
     void AddTrayIcon();
     void RemoveTrayIcon();
-    void OnTrayCommand(int command);
     QPixmap LoadPicture(const char* file) const;
 
     CDaoSmsDb& m_sms;

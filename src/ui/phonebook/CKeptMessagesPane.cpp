@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole + 2;
 constexpr int kTextRole = Qt::UserRole + 3;
-constexpr int kWidths[3] = {100, 96, 118};
-constexpr int kNarrowLast = 102;  // while the scroll bar shows
+constexpr int kWidths[3] = {80, 122, 112};
+constexpr int kNarrowLast = 96;  // while the scroll bar shows
 
 }  // namespace
 
@@ -59,8 +59,9 @@ CKeptMessagesPane::CKeptMessagesPane(CKeptMessages& kept, CDaoPbookDb& pbook, QW
     m_find->setGeometry(0, 4, 150, 22);
     m_field->setGeometry(154, 4, 84, 22);
     m_search->move(244, 4);
-    m_list->setGeometry(0, 32, 316, 124);
-    m_text->setGeometry(0, 160, 316, 62);
+    // The text box ends where the window's light panel does.
+    m_list->setGeometry(0, 32, 316, 110);
+    m_text->setGeometry(0, 146, 316, 60);
     m_delete->move(164, 230);
 
     connect(m_search, &QAbstractButton::clicked, this, &CKeptMessagesPane::OnSearch);

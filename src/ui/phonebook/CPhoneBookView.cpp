@@ -13,6 +13,7 @@
 #include "ui/controls/CEditEx.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/CTextStatic.h"
+#include "ui/phonebook/CInputBlocker.h"
 #include "ui/phonebook/CKeptMessagesPane.h"
 #include "ui/phonebook/CPhoneBookList.h"
 #include "ui/phonebook/CPhoneBookTabs.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QProgressBar>
 #include <QSignalBlocker>
 
@@ -48,23 +48,6 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-bool IsUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
-    }
-}
 
 std::string Utf8(const QString& text)
 {
@@ -101,10 +84,7 @@ CPhoneBookView::CPhoneBookView(CEngine& engine, CDaoPbookDb& pbook, CDaoVcallDb&
         ShowMessagesTab();
 }
 
-CPhoneBookView::~CPhoneBookView()
-{
-    qApp->removeEventFilter(this);
-}
+CPhoneBookView::~CPhoneBookView() = default;
 
 void CPhoneBookView::BuildControls()
 {
@@ -141,6 +121,7 @@ void CPhoneBookView::BuildControls()
         b->SetTooltipText(QString::fromLatin1(tip));
         return b;
     };
+    m_input = new CInputBlocker(this);
     m_close = button(145, "Exit !");
     m_tabs = new CPhoneBookTabs(this, m_kept != nullptr);
     if (m_kept != nullptr) {
@@ -455,9 +436,9 @@ void CPhoneBookView::OnNew()
     if (!m_pbook.IsOpen()) {
         // A Delete or Close pressed while the modem works would pull the
         // recordset from under the save.
-        BlockInput();
+        m_input->Block();
         SaveEntry();
-        UnblockInput();
+        m_input->Unblock();
     }
     m_new->setEnabled(true);
 }
@@ -614,7 +595,7 @@ void CPhoneBookView::OnDelete()
     }
     const bool wasDeleting = m_deleting;
     m_deleting = true;
-    BlockInput();
+    m_input->Block();
     bool askPending = true;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const int position = m_list->indexOfTopLevelItem(*it);
@@ -627,7 +608,7 @@ void CPhoneBookView::OnDelete()
         if (done == RowDelete::Processed)
             AfterRowDeleted(position);
     }
-    UnblockInput();
+    m_input->Unblock();
     m_deleting = wasDeleting;
 }
 
@@ -710,28 +691,6 @@ void CPhoneBookView::AfterRowDeleted(int position)
     m_deleting = false;
     ShowRow(next);
     m_deleting = deleting;
-}
-
-void CPhoneBookView::BlockInput()
-{
-    if (m_inputBlocks++ == 0)
-        qApp->installEventFilter(this);
-}
-
-void CPhoneBookView::UnblockInput()
-{
-    if (m_inputBlocks > 0 && --m_inputBlocks == 0)
-        qApp->removeEventFilter(this);
-}
-
-bool CPhoneBookView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_inputBlocks > 0 && IsUserInput(event->type())) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this)
-            return true;
-    }
-    return CSkinnedDialog::eventFilter(watched, event);
 }
 
 // --- deleting the whole history ---------------------------------------------

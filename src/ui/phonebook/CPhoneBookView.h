@@ -19,6 +19,7 @@ class CDaoVcallDb;
 class CEditEx;
 class CEngine;
 class CHoverButton;
+class CInputBlocker;
 class CKeptMessages;
 class CKeptMessagesPane;
 class CPhoneBookList;
@@ -87,9 +88,6 @@ public slots:
     void OnDelete();
     void OnDeleteAll();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void BuildControls();
     void PlaceControls();
@@ -122,11 +120,6 @@ private:
     RowDelete DeleteCallRow(QTreeWidgetItem* item, bool& askPending);
     void AfterRowDeleted(int position);
     bool ModemOk(std::uint16_t id, const void* argument);
-    // The user's keys and clicks on this window wait while a save or a
-    // delete run is under way (the modem operations keep the event loop
-    // turning); the question boxes keep their own input. Nests.
-    void BlockInput();
-    void UnblockInput();
 
     std::uint16_t MemoryCapacity() const;
     std::uint16_t CardCapacity() const;
@@ -139,7 +132,7 @@ private:
     int m_requestedTab = -1;
     int m_rowCount = 0;
     bool m_deleting = false;
-    int m_inputBlocks = 0;
+    CInputBlocker* m_input = nullptr;  // a save or a delete run holds the window's input back
     PhonebookEntry m_entry;  // the record a save sends to the modem
 
     CPhoneBookList* m_list = nullptr;
