@@ -27,6 +27,7 @@ install -D -m 0644 "$pkg/brivex.svg" "$stage/usr/share/icons/hicolor/scalable/ap
 install -D -m 0644 "$pkg/brivex.metainfo.xml" "$stage/usr/share/metainfo/org.brivex.Brivex.metainfo.xml"
 install -d "$stage/usr/share/man/man1"
 gzip -9n -c "$pkg/brivex.1" > "$stage/usr/share/man/man1/brivex.1.gz"
+gzip -9n -c "$pkg/brivexctl.1" > "$stage/usr/share/man/man1/brivexctl.1.gz"
 install -D -m 0644 "$pkg/debian/copyright" "$stage/usr/share/doc/brivex/copyright"
 gzip -9n -c "$pkg/debian/changelog" > "$stage/usr/share/doc/brivex/changelog.gz"
 # System integration: the desktop session starts veku, udev keeps other modem
@@ -50,7 +51,7 @@ printf 'Source: brivex\n\nPackage: brivex\nArchitecture: any\n' > "$work/debian/
 binaries=()
 while IFS= read -r -d '' f; do
   if [[ "$(od -An -tx1 -N4 "$f" | tr -d ' ')" == 7f454c46 ]]; then binaries+=("-e$f"); fi
-done < <(find "$stage/usr/lib/brivex" -type f -print0)
+done < <(find "$stage/usr/lib/brivex" "$stage/usr/bin" -type f -print0)
 shlibs="$(cd "$work" && dpkg-shlibdeps -O "${binaries[@]}" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')"
 
 install -d "$stage/DEBIAN"

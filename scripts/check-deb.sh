@@ -50,6 +50,8 @@ for f in brivex.bmp logo.bmp RingIn.mid message.wav "User Manual TRM-410Z.pdf"; 
   expect_mode "/usr/lib/brivex/OVL/$f" 644 root:root
 done
 expect_mode /usr/bin/brivex 755 root:root
+expect_mode /usr/bin/brivexctl 755 root:root
+expect_mode /usr/share/man/man1/brivexctl.1.gz 644 root:root
 expect_mode /usr/share/applications/brivex.desktop 644 root:root
 expect_mode /usr/share/icons/hicolor/scalable/apps/brivex.svg 644 root:root
 expect_mode /usr/share/metainfo/org.brivex.Brivex.metainfo.xml 644 root:root
@@ -74,6 +76,15 @@ grep -qx 'dir=/var/lib/brivex/' <(tr -d '\r' < "$R/var/lib/brivex/fer_dialer.ini
 [[ -f "$R/etc/systemd/system/MODEVORTEX.service" ]] || fail "the mode-switch service was not registered"
 [[ -d "$R/var/lib/brivex/HKEY_CLASSES_ROOT/AppID" ]] || fail "the service's registration record is missing"
 pass "layout, modes, owners and the service registration"
+
+echo "== the installed brivexctl with no Brivex running"
+set +e
+DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$R/usr/bin/brivexctl" status >"$scratch/ctl.out" 2>"$scratch/ctl.err"
+ctl_status=$?
+set -e
+[[ $ctl_status == 3 ]] || { cat "$scratch/ctl.err"; fail "brivexctl status exited with $ctl_status, expected 3"; }
+grep -qx "Brivex is not running" "$scratch/ctl.err" || fail "brivexctl did not say that Brivex is not running"
+pass "brivexctl: exit status 3 and \"Brivex is not running\""
 
 echo "== the installed Brivex against the simulated modem"
 sim="$build/bin/brivex-modemsim"
@@ -101,7 +112,8 @@ made_mountpoint=0
 # machine. Both waits are bounded.
 up_seconds=120 exit_seconds=60
 set +e
-unshare -m bash -c '
+# On a session bus of its own, so the installed brivexctl can read the installed program.
+dbus-run-session -- unshare -m bash -c '
   mount --bind "$1/var/lib/brivex" /var/lib/brivex || exit 90
   cd "$1/usr/lib/brivex/OVL" || exit 91
   ./Brivex & pid=$!
@@ -120,6 +132,11 @@ unshare -m bash -c '
     kill -KILL $pid; wait $pid
     echo "Brivex did not start its worker within $2 s" >&2; exit 93
   fi
+  if ! "$1/usr/bin/brivexctl" status --json >"$4/ctl-status.json" 2>&1; then
+    cat "$4/ctl-status.json" >&2
+    kill -KILL $pid; wait $pid
+    echo "the installed brivexctl could not read the installed Brivex" >&2; exit 95
+  fi
   kill -TERM $pid
   until=$((SECONDS + $3))
   while kill -0 $pid 2>/dev/null && ((SECONDS < until)); do sleep 0.2; done
@@ -127,13 +144,14 @@ unshare -m bash -c '
     kill -KILL $pid; wait $pid
     echo "Brivex did not end within $3 s of SIGTERM" >&2; exit 94
   fi
-  wait $pid' _ "$R" "$up_seconds" "$exit_seconds"
+  wait $pid' _ "$R" "$up_seconds" "$exit_seconds" "$scratch"
 status=$?
 set -e
 [[ $made_mountpoint == 1 ]] && rmdir /var/lib/brivex
 [[ $status == 0 ]] || { tail -n 40 "$BRIVEX_LOG" 2>/dev/null; fail "Brivex ended with status $status"; }
 grep -q "Select ComPort=COM" "$BRIVEX_LOG" || fail "no port record in the log"
 grep -q "signal 15: taking the exit path" "$BRIVEX_LOG" || fail "Brivex did not take its exit path on SIGTERM"
+grep -q '"connection_state":"disconnected"' "$scratch/ctl-status.json" || fail "brivexctl status --json: $(cat "$scratch/ctl-status.json")"
 [[ -f "$R/var/lib/brivex/@OVL.MDB" ]] || fail "the working copy was not made in /var/lib/brivex"
 [[ -L "$R/usr/lib/brivex/OVL/@OVL.MDB" ]] || fail "the working copy's link was replaced"
 expect_mode /var/lib/brivex/@OVL.MDB 660 root:dialout
@@ -142,7 +160,7 @@ expect_mode /var/lib/brivex/fer_dialer.ini 660 root:dialout
 expect_mode "/var/lib/brivex/@OVL.MDB.lock" 660 root:dialout
 grep -qi '^\[comport\]' "$R/var/lib/brivex/fer_dialer.ini" || fail "[comport] was not written"
 [[ -s "$scratch/exchange.log" ]] || fail "nothing reached the simulated modem"
-pass "the installed program started from /usr/lib/brivex/OVL and kept its files in /var/lib/brivex"
+pass "the installed program started from /usr/lib/brivex/OVL, kept its files in /var/lib/brivex and answered the installed brivexctl"
 exec 3>&-
 
 echo "== the maintainer scripts on their other paths"

@@ -181,21 +181,75 @@ void CConnectionThread::OnConnect()
 {
     if (!Client())
         return;
-    const SAccount account = Account();
-    if (account.phoneNumber.empty()) {
-        m_window.MessageBox(kNeedAccount, CWindowSeam::Icon::Warning);
+    const std::string refusal = ConnectRefusal();
+    if (!refusal.empty()) {
+        m_window.MessageBox(refusal, CWindowSeam::Icon::Warning);
         return;
     }
-    if ((m_state.serviceState & 0x06) != 0 && m_state.lastCallState > 130) {
-        m_window.MessageBox(kDuringCall, CWindowSeam::Icon::Warning);
-        return;
+    QueueConnect();
+}
+
+std::string CConnectionThread::ConnectRefusal() const
+{
+    // Only the number is tested, although the text names the account too.
+    if (Account().phoneNumber.empty())
+        return kNeedAccount;
+    if ((m_state.serviceState & 0x06) != 0 && m_state.lastCallState > 130)
+        return kDuringCall;
+    return {};
+}
+
+std::string CConnectionThread::ConnectQuietly(AttemptObserver observer)
+{
+    if (!Client())
+        return kNoClient;
+    std::string refusal = ConnectRefusal();
+    if (!refusal.empty())
+        return refusal;
+    {
+        std::lock_guard lock(m_mutex);
+        m_observer = std::move(observer);
+        m_attemptFailure.clear();
     }
+    m_quiet = true;
+    if (!QueueConnect()) {
+        // A disconnect or halt is queued: the button would do nothing either.
+        m_quiet = false;
+        ForgetAttemptObserver();
+        return kNotConnected;
+    }
+    return {};
+}
+
+void CConnectionThread::ForgetAttemptObserver()
+{
+    std::lock_guard lock(m_mutex);
+    m_observer = nullptr;
+}
+
+void CConnectionThread::EndQuietAttempt(bool connected)
+{
+    if (!m_quiet.exchange(false))
+        return;
+    std::lock_guard lock(m_mutex);
+    std::string failure = m_attemptFailure.empty() ? std::string(kNotConnected) : m_attemptFailure;
+    m_attemptFailure.clear();
+    if (m_observer) {
+        // The observer only hands the outcome over to its own thread; it never blocks.
+        m_observer(connected, connected ? std::string() : failure);
+        m_observer = nullptr;
+    }
+}
+
+bool CConnectionThread::QueueConnect()
+{
     CreateOrUpdateEntry();
     m_external = false;
     m_window.EnableControl(kConnectButton, false);
-    m_queue.Push(CConnectionQueue::kConnect, true);
+    const bool queued = m_queue.Push(CConnectionQueue::kConnect, true);
     m_counters.durationBase = 0;
     m_window.EnableControl(kSettingsButton, false);
+    return queued;
 }
 
 void CConnectionThread::OnDisconnect()
@@ -292,6 +346,8 @@ void CConnectionThread::Run()
         if (auto next = m_queue.TakeHead())
             m_state.connectionState = *next;
     }
+    // A quiet connect still queued when the thread ended never ran.
+    EndQuietAttempt(false);
     m_running = false;
 }
 
@@ -352,7 +408,9 @@ void CConnectionThread::Connect()
         BX_LOG(LEVEL_RAS, "userrasthread error");
         m_window.EnableControl(kConnectButton, true);
         m_queue.Push(CConnectionQueue::kDisconnect, true);
+        EndQuietAttempt(false);
     } else {
+        EndQuietAttempt(true);
         m_queue.Remove(CConnectionQueue::kWatch);
         m_queue.Push(CConnectionQueue::kMonitor, false);
         m_statistics = RasStatistics{};
@@ -400,7 +458,13 @@ bool CConnectionThread::DialAndWait()
             std::string message;
             CRasClient::ErrorText(error, DialExtendedError(), message);
             BX_LOG(LEVEL_RAS, "dial error %d: %s\n", error, message.c_str());
-            m_window.MessageBox(message, CWindowSeam::Icon::Information);
+            if (m_quiet) {
+                // Asked for over the bus: the caller gets the text, the desktop no box.
+                std::lock_guard lock(m_mutex);
+                m_attemptFailure = message;
+            } else {
+                m_window.MessageBox(message, CWindowSeam::Icon::Information);
+            }
             return false;
         }
         RasConnection found;

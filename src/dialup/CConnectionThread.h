@@ -60,9 +60,25 @@ public:
     void SetAccount(const SAccount& account);
     SAccount Account() const;
 
+    // The end of a connect asked for by a caller that waits for it: true
+    // once connected; otherwise false with the reason (the dial error's text).
+    // Called on the connection thread.
+    using AttemptObserver = std::function<void(bool connected, const std::string& failure)>;
+    static constexpr const char* kNoClient = "The dial-up client could not be started.";
+    static constexpr const char* kNotConnected = "The connection could not be made.";
+
     // The buttons (UI thread).
     void OnConnect();
     void OnDisconnect();
+    // The Connect button's checks: the refusal's text, or empty when a connect may go ahead.
+    std::string ConnectRefusal() const;
+    // What the Connect button does, for a caller that is not the button (the
+    // session bus): the same checks, but a refusal comes back as its text and
+    // opens no box. Neither does a dial error of this attempt: it goes to the
+    // observer, which hears how the attempt ended. Empty when queued.
+    std::string ConnectQuietly(AttemptObserver observer);
+    // Forgets the observer of a quiet attempt (its owner goes away).
+    void ForgetAttemptObserver();
     // The exit path: halts the thread and waits (bounded) until state 0.
     void Stop();
     // Main-window timer 114: state 4 and a fresh thread. False when the old
@@ -101,6 +117,10 @@ private:
     void Monitor();
     bool DisconnectOrHalt(std::uint8_t state);
     bool DialAndWait();
+    // The Connect button's steps after its checks; false when the queue refused the connect.
+    bool QueueConnect();
+    // Tells the quiet attempt's observer how it ended, once.
+    void EndQuietAttempt(bool connected);
     void Notify(std::uintptr_t wParam);
     void SetStatusText(const std::string& text);
     std::shared_ptr<CRasClient> MakeClient();
@@ -116,6 +136,9 @@ private:
     SAccount m_account;
     std::string m_statusText;
     CEvent* m_removal = nullptr;
+    AttemptObserver m_observer;     // set while a quiet attempt runs
+    std::string m_attemptFailure;   // the quiet attempt's dial error text
+    std::atomic<bool> m_quiet{false};
 
     std::atomic<bool> m_external{false};
     std::atomic<bool> m_eventExists{false};

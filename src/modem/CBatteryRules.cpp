@@ -14,6 +14,14 @@ std::uint8_t CBatteryRules::Level(std::uint16_t value, const std::array<std::uin
     return level;
 }
 
+std::int8_t CBatteryRules::Bars(std::uint8_t batteryLevel, std::uint8_t chargeIndicator)
+{
+    if ((chargeIndicator & 0x7F) != 0 || batteryLevel > 5)
+        return -1;
+    // Levels 0 and 1 share the empty battery's picture.
+    return static_cast<std::int8_t>(batteryLevel == 0 ? 0 : batteryLevel - 1);
+}
+
 CBatteryRules::Display CBatteryRules::Evaluate(const BatteryRecord& battery, std::uint8_t chargeDisplay)
 {
     Display out;

@@ -25,6 +25,11 @@ public:
     // chargeDisplay is the worker's charge-display byte (bit 7: weak-signal warning started).
     static Display Evaluate(const BatteryRecord& battery, std::uint8_t chargeDisplay);
 
+    // The bars (0..4) a battery level of indicator 1040 draws, or -1 when
+    // nothing shows them: levels 6 and 7 (charging picture, hidden) and any
+    // charge indicator value but 0, since the charge mark takes the battery's place.
+    static std::int8_t Bars(std::uint8_t batteryLevel, std::uint8_t chargeIndicator);
+
     // Level 0..5 of a battery value against the five thresholds of the same answer.
     static std::uint8_t Level(std::uint16_t value, const std::array<std::uint16_t, 5>& thresholds);
 };

@@ -56,13 +56,16 @@ struct CEngineState {
     std::atomic<std::uint8_t> pendingCallEnd{0};    // 1 outgoing, 2 incoming
     std::atomic<bool> pcVoiceRunning{false};
     std::atomic<int> modemType{0};                  // 2 when discovery matched the modem
+    // The bars the battery indicator shows (0..4), -1 while it is hidden or
+    // the charge indicator stands in its place, and before the first read.
+    std::atomic<std::int8_t> batteryBars{-1};
 
     // Status record fields the poll keeps.
     std::atomic<std::uint8_t> storageFull{0};
     std::atomic<std::uint8_t> incomingIndicator{0};
     std::atomic<std::uint8_t> roaming{0};
-    std::atomic<std::int32_t> signal1x{0};
-    std::atomic<std::int32_t> signalEvdo{0};
+    std::atomic<std::int32_t> signal1x{-1};         // -1 until the first status record
+    std::atomic<std::int32_t> signalEvdo{-1};
     std::atomic<std::uint8_t> dataSystemMode{0};
 
     // Phonebook sizes from the information reads: [0] memory, [1] card.
@@ -112,6 +115,7 @@ struct CEngineState {
     std::string pendingStatusText;   // put back on status line 1 by timer 101
     bool pendingStatusDue = false;
     std::string networkBanner;
+    std::string ownNumber;           // the MDN read at start; empty when unknown
 
     // Voice view.
     std::string dialNumber;          // the number to dial (digits only, the tones split off)

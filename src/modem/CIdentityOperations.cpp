@@ -101,7 +101,11 @@ bool CIdentityOperations::ReadOwnNumber()
         return false;
     }
     BX_LOG(LEVEL_DM, "dir number value");
-    CConfig::Write(keys::ModemMdn, CNvRelayPackets::DirectoryNumberText(*number));
+    const std::string text = CNvRelayPackets::DirectoryNumberText(*number);
+    CConfig::Write(keys::ModemMdn, text);
+    CEngineState& state = m_engine.State();
+    std::lock_guard lock(state.mutex);
+    state.ownNumber = text == kBadNumber ? std::string() : text;
     return true;
 }
 

@@ -92,6 +92,7 @@ void CStatusPoll::ShowBattery(const BatteryRecord& battery)
             byte, static_cast<std::uint8_t>((byte & CBatteryRules::kWarningStarted) | value))) {
         }
     }
+    state.batteryBars = CBatteryRules::Bars(display.batteryLevel, state.chargeDisplay.load());
 }
 
 bool CStatusPoll::ReadBanner(CDiagExchange& exchange)

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -290,6 +291,57 @@ TEST_F(ConnectionThread, ConnectRefusals)
     EXPECT_EQ(boxes[1].text, CConnectionThread::kDuringCall);
     EXPECT_EQ(boxes[1].id, static_cast<int>(CWindowSeam::Icon::Warning));
     EXPECT_FALSE(thread.Queue().Contains(Q::kConnect));
+}
+
+// A connect asked for over the session bus: the button's checks, but every
+// outcome goes to the caller and no box opens; the button's own attempts
+// still show theirs.
+TEST_F(ConnectionThread, QuietConnectTellsItsCallerAndOpensNoBox)
+{
+    ASSERT_TRUE(thread.Initialise());
+    std::mutex mutex;
+    std::vector<std::pair<bool, std::string>> outcomes;
+    const auto observer = [&](bool connected, const std::string& failure) {
+        std::lock_guard lock(mutex);
+        outcomes.emplace_back(connected, failure);
+    };
+    const auto heard = [&](std::size_t n) {
+        return window.PumpUntil([&] { std::lock_guard lock(mutex); return outcomes.size() >= n; }, 20s);
+    };
+
+    thread.SetAccount({"", "u", "p"});
+    EXPECT_EQ(thread.ConnectQuietly(observer), CConnectionThread::kNeedAccount);
+    EXPECT_FALSE(thread.Queue().Contains(Q::kConnect));
+    thread.SetAccount({"#777", "u", "p"});
+
+    world.FakeOptions("fake-fail chat 8\n");
+    EXPECT_EQ(thread.ConnectQuietly(observer), "");
+    ASSERT_TRUE(heard(1));
+    std::string dialError;
+    CRasClient::ErrorText(8, 0, dialError);
+    EXPECT_EQ(outcomes[0], std::make_pair(false, dialError));
+    EXPECT_TRUE(WaitState(Q::kWatch));
+    EXPECT_TRUE(window.EventsOf("box").empty());
+    // The button's attempt after it shows the box as before, and the observer hears nothing of it.
+    thread.OnConnect();
+    EXPECT_TRUE(WaitEvent([&](const Events& e) { return HasText(e, "box", static_cast<int>(CWindowSeam::Icon::Information), dialError); }));
+    EXPECT_TRUE(WaitState(Q::kWatch));
+
+    world.FakeOptions("");
+    EXPECT_EQ(thread.ConnectQuietly(observer), "");
+    ASSERT_TRUE(heard(2));
+    EXPECT_EQ(outcomes[1], std::make_pair(true, std::string()));
+    EXPECT_TRUE(Connected());
+    thread.OnDisconnect();
+    EXPECT_TRUE(WaitState(Q::kWatch));
+
+    // The program ends while the attempt is still queued or dialling: the caller still hears.
+    world.FakeOptions("fake-delay 1500\n");
+    EXPECT_EQ(thread.ConnectQuietly(observer), "");
+    thread.Stop();
+    ASSERT_TRUE(heard(3));
+    EXPECT_FALSE(outcomes[2].first);
+    EXPECT_EQ(outcomes.size(), 3u);
 }
 
 TEST_F(ConnectionThread, ClientThatCannotBeRecreatedEndsTheThreadWithoutHangingTheExit)

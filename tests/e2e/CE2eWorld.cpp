@@ -75,10 +75,10 @@ std::filesystem::path CE2eWorld::SysDir() const
     return m_modem ? m_modem->Tree().SysDir() : m_root / "nosys/var/lib/brivex";
 }
 
-bool CE2eWorld::Start(CBrivexProcess& process)
+bool CE2eWorld::Start(CBrivexProcess& process, const std::map<std::string, std::string>& extra)
 {
     const auto base = m_modem ? m_modem->Tree().Base() : m_root / "nosys";
-    const std::map<std::string, std::string> env = {
+    std::map<std::string, std::string> env = {
         {"BRIVEX_SYSFS", (base / "sys").string()},
         {"BRIVEX_DEVDIR", (base / "dev").string()},
         {"BRIVEX_SYSDIR", SysDir().string()},
@@ -91,6 +91,8 @@ bool CE2eWorld::Start(CBrivexProcess& process)
         {"HOME", (m_root / "home").string()},
         {"XDG_CONFIG_HOME", (m_root / "home/.config").string()},
     };
+    for (const auto& [name, value] : extra)
+        env[name] = value;
     return process.Start(WorkDir() / "Brivex", WorkDir(), env, m_root / "output.txt");
 }
 

@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,8 @@ public:
     bool PlugModem(std::string& error);
     sim::CSimModem& Modem() { return *m_modem; }
 
-    bool Start(CBrivexProcess& process);
+    // extra: more environment, or other values for the world's own variables.
+    bool Start(CBrivexProcess& process, const std::map<std::string, std::string>& extra = {});
     const TempDir& Root() const { return m_root; }
     std::filesystem::path WorkDir() const { return m_root / "work"; }
     std::filesystem::path SysDir() const;
