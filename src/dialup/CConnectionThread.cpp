@@ -410,9 +410,10 @@ void CConnectionThread::Connect()
         m_queue.Push(CConnectionQueue::kDisconnect, true);
         EndQuietAttempt(false);
     } else {
-        EndQuietAttempt(true);
         m_queue.Remove(CConnectionQueue::kWatch);
         m_queue.Push(CConnectionQueue::kMonitor, false);
+        // A quiet caller hears of the link once monitoring is queued, so what it reads next says "connected".
+        EndQuietAttempt(true);
         m_statistics = RasStatistics{};
         std::string number;
         if (m_state.activeView == 1) {

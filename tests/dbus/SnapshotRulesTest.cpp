@@ -18,6 +18,7 @@ TEST(SnapshotRules, ConnectionStateNames)
         std::uint8_t state;
         bool connectQueued, disconnectQueued;
         const char* name;
+        bool monitorQueued = false;
     };
     const Case cases[] = {
         {Q::kWatch, false, false, "disconnected"},
@@ -25,6 +26,8 @@ TEST(SnapshotRules, ConnectionStateNames)
         {Q::kWatch, true, true, "disconnected"},
         {Q::kConnect, false, false, "connecting"},
         {Q::kConnect, false, true, "disconnecting"},  // a disconnect while dialling
+        {Q::kConnect, false, false, "connected", true},  // dialled; monitoring starts on the next cycle
+        {Q::kConnect, false, true, "disconnecting", true},
         {Q::kMonitor, false, false, "connected"},
         {Q::kMonitor, false, true, "disconnecting"},
         {Q::kDisconnect, false, false, "disconnecting"},
@@ -33,7 +36,7 @@ TEST(SnapshotRules, ConnectionStateNames)
         {77, false, false, "disconnected"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CModemSnapshot::ConnectionStateName(c.state, c.connectQueued, c.disconnectQueued), c.name)
+        EXPECT_EQ(CModemSnapshot::ConnectionStateName(c.state, c.connectQueued, c.disconnectQueued, c.monitorQueued), c.name)
             << int(c.state) << " " << c.connectQueued << c.disconnectQueued;
     }
 }

@@ -209,11 +209,12 @@ void CModemBus::AnswerAttempt(bool connected, const QString& failure)
         return;
     const QDBusMessage call = *m_pendingConnect;
     m_pendingConnect.reset();
+    // The caller reads the properties right after the reply: they must already say so.
+    Sample();
     if (connected)
         Reply(call, nullptr, {});
     else
         Reply(call, kFailed, failure.toStdString());
-    Sample();
 }
 
 void CModemBus::Disconnect(const QDBusMessage& call)
@@ -227,8 +228,8 @@ void CModemBus::Disconnect(const QDBusMessage& call)
     }
     BX_LOG(LEVEL_RAS, "bus: Disconnect");
     connection->OnDisconnect();
-    Reply(call, nullptr, {});
     Sample();
+    Reply(call, nullptr, {});
 }
 
 }  // namespace brivex

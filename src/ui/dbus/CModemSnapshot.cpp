@@ -27,10 +27,15 @@ std::string CModemSnapshot::ServiceName(std::uint8_t serviceState)
     }
 }
 
-std::string CModemSnapshot::ConnectionStateName(std::uint8_t state, bool connectQueued, bool disconnectQueued)
+std::string CModemSnapshot::ConnectionStateName(std::uint8_t state, bool connectQueued, bool disconnectQueued,
+                                                bool monitorQueued)
 {
     switch (state) {
-    case CConnectionQueue::kConnect: return disconnectQueued ? "disconnecting" : "connecting";
+    case CConnectionQueue::kConnect:
+        // A dial that succeeded queues monitoring; the thread takes it on its next cycle.
+        if (disconnectQueued)
+            return "disconnecting";
+        return monitorQueued ? "connected" : "connecting";
     case CConnectionQueue::kMonitor: return disconnectQueued ? "disconnecting" : "connected";
     case CConnectionQueue::kDisconnect: return "disconnecting";
     case CConnectionQueue::kWatch:
@@ -65,7 +70,9 @@ CModemSnapshot CModemSnapshot::Read(const CEngineState& state, const CConnection
     const bool connectQueued = queue != nullptr && queue->Contains(CConnectionQueue::kConnect);
     const bool disconnectQueued = queue != nullptr && (queue->Contains(CConnectionQueue::kDisconnect) ||
                                                        queue->Contains(CConnectionQueue::kHalt));
-    s.connectionState = ConnectionStateName(state.connectionState.load(), connectQueued, disconnectQueued);
+    const bool monitorQueued = queue != nullptr && queue->Contains(CConnectionQueue::kMonitor);
+    s.connectionState =
+        ConnectionStateName(state.connectionState.load(), connectQueued, disconnectQueued, monitorQueued);
     if (counters != nullptr) {
         s.sessionBytesReceived = counters->bytesReceived.load();
         s.sessionBytesSent = counters->bytesSent.load();

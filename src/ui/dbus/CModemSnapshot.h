@@ -37,7 +37,8 @@ struct CModemSnapshot {
     // Service state 1..4 as shown by the service indicator.
     static std::string ServiceName(std::uint8_t serviceState);
     // The connection thread's state byte and what its queue holds next.
-    static std::string ConnectionStateName(std::uint8_t state, bool connectQueued, bool disconnectQueued);
+    static std::string ConnectionStateName(std::uint8_t state, bool connectQueued, bool disconnectQueued,
+                                           bool monitorQueued = false);
     // A signal value of the status record on the 0..31 scale, -1 outside it
     // and for the long layout, whose values are dBm.
     static std::int32_t Signal(std::int32_t value, bool longLayout);
