@@ -25,13 +25,13 @@ constexpr auto kPollStep = std::chrono::milliseconds(2);
 
 }  // namespace
 
-CUiInvoker::CUiInvoker(QObject* parent) : QObject(parent) {}
+CUiInvoker::CUiInvoker(QObject* parent) : CCallQueue(parent) {}
 
 bool CUiInvoker::OnUiThread() const { return QThread::currentThread() == thread(); }
 
 void CUiInvoker::Post(std::function<void()> fn)
 {
-    QMetaObject::invokeMethod(this, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
+    CCallQueue::Post(std::move(fn));
 }
 
 bool CUiInvoker::Call(const std::function<void()>& fn, std::chrono::milliseconds startBound)
@@ -42,9 +42,7 @@ bool CUiInvoker::Call(const std::function<void()>& fn, std::chrono::milliseconds
     }
     auto slot = std::make_shared<CallSlot>();
     const std::function<void()>* job = &fn;
-    QMetaObject::invokeMethod(
-        this,
-        [slot, job] {
+    CCallQueue::Post([slot, job] {
             {
                 std::lock_guard lock(slot->mutex);
                 if (slot->abandoned)
@@ -57,8 +55,7 @@ bool CUiInvoker::Call(const std::function<void()>& fn, std::chrono::milliseconds
                 slot->done = true;
             }
             slot->cv.notify_all();
-        },
-        Qt::QueuedConnection);
+        });
     std::unique_lock lock(slot->mutex);
     if (!slot->cv.wait_for(lock, startBound, [&] { return slot->started || slot->done; })) {
         slot->abandoned = true;
