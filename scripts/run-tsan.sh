@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command (normally ctest) against a ThreadSanitizer build and fails
-# when the command fails or when any process it started, children included,
-# wrote a report.
+# Runs a command against a ThreadSanitizer build (its build, whose tools run
+# instrumented, or ctest) and fails when the command fails or when any process
+# it started, children included, wrote a report.
 #
 #   scripts/run-tsan.sh <tsan build dir> <command> [arguments...]
 #
@@ -23,8 +23,15 @@ export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:log_path=$reports/report
 # mappings with more address entropy than it expects ("unexpected memory
 # mapping"); such a kernel runs the suites with address randomisation off.
 prefix=()
-probe="$(find "$build/tests" -name 'test_platform' -type f -executable | head -n 1)"
-if [[ -n "$probe" ]] && ! "$probe" --gtest_list_tests >/dev/null 2>"$reports/probe.txt"; then
+probe="$(find "$build" -path '*/tests/platform/test_platform' -type f -executable 2>/dev/null | head -n 1)"
+if [[ -z "$probe" ]]; then
+  # Nothing built yet to try (the build itself runs instrumented tools): judge by the kernel.
+  bits="$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0)"
+  if ((bits > 28)) && command -v setarch >/dev/null 2>&1; then
+    echo "run-tsan: address randomisation off for this run (vm.mmap_rnd_bits is $bits)"
+    prefix=(setarch "$(uname -m)" -R)
+  fi
+elif ! "$probe" --gtest_list_tests >/dev/null 2>"$reports/probe.txt"; then
   if grep -q "unexpected memory mapping" "$reports/probe.txt" && command -v setarch >/dev/null 2>&1 &&
     setarch "$(uname -m)" -R "$probe" --gtest_list_tests >/dev/null 2>&1; then
     echo "run-tsan: address randomisation off for this run (the kernel's mapping entropy is too high)"

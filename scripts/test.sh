@@ -28,7 +28,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== sanitized build (thread)"
 tsan_start=$SECONDS
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVEX_TSAN=ON -DBRIVEX_BENCH=OFF
-cmake --build "$root/build-tsan" -j"$jobs"
+bash "$root/scripts/run-tsan.sh" "$root/build-tsan" cmake --build "$root/build-tsan" -j"$jobs"
 bash "$root/scripts/run-tsan.sh" "$root/build-tsan" ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs"
 echo "== thread-sanitized build and suites took $((SECONDS - tsan_start)) s"
 
