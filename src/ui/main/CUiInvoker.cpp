@@ -43,19 +43,19 @@ bool CUiInvoker::Call(const std::function<void()>& fn, std::chrono::milliseconds
     auto slot = std::make_shared<CallSlot>();
     const std::function<void()>* job = &fn;
     CCallQueue::Post([slot, job] {
-            {
-                std::lock_guard lock(slot->mutex);
-                if (slot->abandoned)
-                    return;  // the caller gave up: fn is gone with its stack
-                slot->started = true;
-            }
-            (*job)();
-            {
-                std::lock_guard lock(slot->mutex);
-                slot->done = true;
-            }
-            slot->cv.notify_all();
-        });
+        {
+            std::lock_guard lock(slot->mutex);
+            if (slot->abandoned)
+                return;  // the caller gave up: fn is gone with its stack
+            slot->started = true;
+        }
+        (*job)();
+        {
+            std::lock_guard lock(slot->mutex);
+            slot->done = true;
+        }
+        slot->cv.notify_all();
+    });
     std::unique_lock lock(slot->mutex);
     if (!slot->cv.wait_for(lock, startBound, [&] { return slot->started || slot->done; })) {
         slot->abandoned = true;
