@@ -4,7 +4,9 @@
 #   1. start-up: process start to the first diagnostic request on the wire
 #      (goal below 500 ms), from the simulator's exchange log;
 #   2. idle CPU of the whole program over IDLE_SECONDS (default 30) once the
-#      start-up exchange is done (goal below 1 % of one core);
+#      start-up exchange is done (goal below 0.5 % of one core), and how often
+#      the user-interface thread (the main thread) and all threads together
+#      wake up: context switches per second, each one a sleep that ended;
 #   3. resident memory over PASSES status-poll passes (default 1000; one pass
 #      reads the status record once), sampled every 100 passes (goal below
 #      80 MiB and flat).
@@ -42,6 +44,23 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" XDG_RUNTIME_DIR="$dir/run
 count_passes() { grep -c 'diag rx \[3\] CF 01 00' "$dir/exchange.log" 2>/dev/null || true; }
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# Nanoseconds on a CPU: of the user-interface thread, and of every thread.
+ui_ns() { awk '{print $1}' "/proc/$pid/task/$pid/schedstat"; }
+all_ns() { cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d\n", s}'; }
+# Context switches of one thread (voluntary: it slept and was woken).
+switches() { awk '/^voluntary_ctxt_switches:/ {v = $2} /^nonvoluntary_ctxt_switches:/ {n = $2} END {print v + n}' "$1"; }
+all_switches() {
+  local total=0 f
+  for f in /proc/"$pid"/task/*/status; do total=$((total + $(switches "$f" 2>/dev/null || echo 0))); done
+  echo "$total"
+}
+# "<thread id> <name> <switches>" for every thread.
+each_switches() {
+  local t
+  for t in /proc/"$pid"/task/*; do
+    echo "${t##*/} $(tr ' ' '_' <"$t/comm" 2>/dev/null) $(switches "$t/status" 2>/dev/null || echo 0)"
+  done
+}
 
 date +%H:%M:%S.%N >"$dir/started"
 (cd "$dir/work" && exec ./Brivex) &
@@ -58,8 +77,19 @@ awk -v start="$(cat "$dir/started")" -v seen="$first" 'function secs(t, p) { spl
 # 2. Idle CPU, after the start-up exchange has settled into polling.
 while [[ "$(count_passes)" -lt 5 ]]; do sleep 0.5; done
 hz="$(getconf CLK_TCK)"
-t0="$(cpu_ticks)"; sleep "$idle"; t1="$(cpu_ticks)"
-awk -v d="$((t1 - t0))" -v hz="$hz" -v s="$idle" 'BEGIN { printf "idle CPU: %.2f %% of one core over %d s (goal < 1 %%)\n", 100 * d / hz / s, s }'
+t0="$(cpu_ticks)"; u0="$(switches "/proc/$pid/task/$pid/status")"; a0="$(all_switches)"
+each_switches >"$dir/switches.0"; c0="$(all_ns)"; ui0="$(ui_ns)"
+sleep "$idle"
+t1="$(cpu_ticks)"; u1="$(switches "/proc/$pid/task/$pid/status")"; a1="$(all_switches)"
+each_switches >"$dir/switches.1"; c1="$(all_ns)"; ui1="$(ui_ns)"
+awk -v d="$((t1 - t0))" -v hz="$hz" -v s="$idle" 'BEGIN { printf "idle CPU: %.2f %% of one core over %d s (goal < 0.5 %%)\n", 100 * d / hz / s, s }'
+awk -v c="$((c1 - c0))" -v ui="$((ui1 - ui0))" -v s="$idle" \
+  'BEGIN { printf "idle CPU (scheduler clock): %.3f %% of one core, of it the user-interface thread %.3f %%\n", c / s / 1e7, ui / s / 1e7 }'
+awk -v u="$((u1 - u0))" -v a="$((a1 - a0))" -v s="$idle" \
+  'BEGIN { printf "wake-ups: user-interface thread %.1f/s, all threads %.1f/s\n", u / s, a / s }'
+# Per thread, the busiest first.
+awk -v s="$idle" 'NR == FNR { before[$1] = $3; next }
+  ($1 in before) { printf "  %-16s %6.1f/s\n", $2, ($3 - before[$1]) / s }' "$dir/switches.0" "$dir/switches.1" | sort -k2 -rn
 
 # 3. Resident memory across the poll passes.
 start_passes="$(count_passes)"

@@ -24,6 +24,7 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr --strip >/dev/null
 install -D -m 0755 "$pkg/brivex.sh" "$stage/usr/bin/brivex"
 install -D -m 0644 "$pkg/brivex.desktop" "$stage/usr/share/applications/brivex.desktop"
 install -D -m 0644 "$pkg/brivex.svg" "$stage/usr/share/icons/hicolor/scalable/apps/brivex.svg"
+install -D -m 0644 "$pkg/brivex.metainfo.xml" "$stage/usr/share/metainfo/org.brivex.Brivex.metainfo.xml"
 install -d "$stage/usr/share/man/man1"
 gzip -9n -c "$pkg/brivex.1" > "$stage/usr/share/man/man1/brivex.1.gz"
 install -D -m 0644 "$pkg/debian/copyright" "$stage/usr/share/doc/brivex/copyright"

@@ -52,6 +52,7 @@ done
 expect_mode /usr/bin/brivex 755 root:root
 expect_mode /usr/share/applications/brivex.desktop 644 root:root
 expect_mode /usr/share/icons/hicolor/scalable/apps/brivex.svg 644 root:root
+expect_mode /usr/share/metainfo/org.brivex.Brivex.metainfo.xml 644 root:root
 expect_mode /etc/xdg/autostart/brivex-veku.desktop 644 root:root
 expect_mode /lib/udev/rules.d/60-brivex-modem.rules 644 root:root
 expect_mode /etc/ppp/peers/brivex 644 root:root
@@ -61,7 +62,14 @@ expect_mode /var/lib/brivex/fer_dialer.ini 660 root:dialout
 for link in OVL.MDB @OVL.MDB; do
   [[ "$(readlink "$R/usr/lib/brivex/OVL/$link")" == "/var/lib/brivex/$link" ]] || fail "link $link"
 done
-grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$R/lib/udev/rules.d/60-brivex-modem.rules" || fail "udev rule"
+rules="$R/lib/udev/rules.d/60-brivex-modem.rules"
+grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$rules" || fail "udev rule: other modem managers"
+# Every plug-in of the modem binds its vendor-specific interfaces to the serial
+# driver, and the installation runs the rules for a modem already plugged in.
+grep -E '^ACTION=="add", SUBSYSTEM=="usb", ENV\{DEVTYPE\}=="usb_device", ATTR\{idVendor\}=="9e3c", ATTR\{idProduct\}=="6502",.*RUN\+="/usr/lib/brivex/veku -R"' "$rules" \
+  || fail "udev rule: binding at plug-in"
+grep -q 'udevadm trigger --action=add --subsystem-match=usb' "$R/var/lib/dpkg/info/brivex.postinst" \
+  || fail "postinst does not trigger the rules for a plugged modem"
 grep -qx 'dir=/var/lib/brivex/' <(tr -d '\r' < "$R/var/lib/brivex/fer_dialer.ini") || fail "[Curdir] dir"
 [[ -f "$R/etc/systemd/system/MODEVORTEX.service" ]] || fail "the mode-switch service was not registered"
 [[ -d "$R/var/lib/brivex/HKEY_CLASSES_ROOT/AppID" ]] || fail "the service's registration record is missing"
@@ -78,6 +86,10 @@ grep -q '^# control' "$scratch/sim.out" || { cat "$scratch/sim.out"; fail "the s
 # The simulator's tree, but the installed defaults for the profile directory.
 eval "$(grep '^export' "$scratch/sim.out" | grep -v BRIVEX_SYSDIR)"
 export BRIVEX_LOG="$scratch/brivex.log" BRIVEX_DIALOG_TIMEOUT_MS=300 QT_QPA_PLATFORM=offscreen
+# A runtime directory of its own: another Brivex of the same user elsewhere
+# on the machine is not this check's running instance.
+mkdir -m 700 "$scratch/run"
+export XDG_RUNTIME_DIR="$scratch/run"
 unset BRIVEX_SYSDIR
 # The package's links point at /var/lib/brivex: in a private mount namespace
 # that path shows the scratch root's directory.
@@ -126,6 +138,8 @@ grep -q "signal 15: taking the exit path" "$BRIVEX_LOG" || fail "Brivex did not 
 [[ -L "$R/usr/lib/brivex/OVL/@OVL.MDB" ]] || fail "the working copy's link was replaced"
 expect_mode /var/lib/brivex/@OVL.MDB 660 root:dialout
 expect_mode /var/lib/brivex/fer_dialer.ini 660 root:dialout
+# The lock that keeps another user's start off the working copy: the group's.
+expect_mode "/var/lib/brivex/@OVL.MDB.lock" 660 root:dialout
 grep -qi '^\[comport\]' "$R/var/lib/brivex/fer_dialer.ini" || fail "[comport] was not written"
 [[ -s "$scratch/exchange.log" ]] || fail "nothing reached the simulated modem"
 pass "the installed program started from /usr/lib/brivex/OVL and kept its files in /var/lib/brivex"

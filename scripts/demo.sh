@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The whole program on this desktop against the simulated modem, in one
-# command: builds what is missing, starts the simulated modem in a scratch
+# command, also on a fresh machine: installs the Debian packages that are
+# missing (scripts/packages.txt), configures and builds what the demo runs
+# (or brings an existing build up to date), starts the simulated modem in a scratch
 # directory, lays out a working directory (a copy of build/bin/OVL), starts
 # Brivex on the user's display and keeps a prompt for simulator commands.
 # When Brivex ends, the simulator ends too.
@@ -18,9 +20,20 @@ build="${BRIVEX_BUILD:-$root/build}"
 sim="$build/bin/brivex-modemsim"
 program="$build/bin/OVL/Brivex"
 
-if [[ ! -x "$sim" || ! -x "$program" ]]; then
-  echo "demo: building in $build"
-  BRIVEX_BUILD="$build" bash "$root/scripts/build.sh"
+bash "$root/scripts/install-deps.sh"
+if [[ ! -f "$build/build.ninja" ]]; then
+  echo "demo: configuring $build"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+# Only what the demo runs: the program with its working directory (store
+# file, images, sounds, manual) and the simulated modem.
+echo "demo: building in $build"
+cmake --build "$build" -j"$(nproc)" --target Brivex brivex-modemsim brivex_store_file brivex_sound_files \
+  brivex_skin_files brivex_manual
+[[ -x "$sim" && -x "$program" ]] || { echo "demo: the build made no $program or $sim" >&2; exit 1; }
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+  echo "demo: no display (DISPLAY or WAYLAND_DISPLAY); Brivex needs one to show its window" >&2
+  exit 1
 fi
 
 dir="${BRIVEX_DEMO_DIR:-$(mktemp -d /tmp/brivex-demo-XXXXXX)}"
@@ -65,7 +78,18 @@ export BRIVEX_LOG="${BRIVEX_LOG:-$dir/brivex.log}"
 export BRIVEX_PPPD="${BRIVEX_PPPD:-/usr/sbin/pppd}"
 
 # The working directory: the program, OVL.MDB, images, sounds and manual.
+# A store file from an earlier run in the same scratch directory stays: it
+# holds that run's call history and kept messages.
+kept_store=""
+if [[ -f "$dir/work/OVL.MDB" ]]; then
+  kept_store="$dir/OVL.MDB.kept"
+  cp -a "$dir/work/OVL.MDB" "$kept_store"
+fi
 cp -a "$build/bin/OVL/." "$dir/work/"
+if [[ -n "$kept_store" ]]; then
+  mv -f "$kept_store" "$dir/work/OVL.MDB"
+  echo "demo: OVL.MDB of the earlier run kept"
+fi
 rm -f "$dir/work/@OVL.MDB"*
 # Traffic files go to their own folder (the value is a prefix: keep the slash).
 printf '[Curdir]\ndir=%s/\n' "$dir/traffic" >>"$BRIVEX_SYSDIR/fer_dialer.ini"

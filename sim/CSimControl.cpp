@@ -520,15 +520,35 @@ const std::vector<Command>& Commands()
              m.Unplug();
              return Ok("unplugged");
          }},
-        {"replug", "replug",
+        {"replug", "replug [option1|qcserial] (the usb-serial driver it comes back under)",
+         [](CSimModem& m, const Args& a) {
+             const std::string driver = a.Size() > 1 ? a[1] : std::string();
+             if (!driver.empty() && driver != "option1" && driver != "qcserial")
+                 return "error unknown driver " + driver;
+             std::string error;
+             return m.Replug(error, driver) ? Ok("replugged") : "error " + error;
+         }},
+        {"reset", "reset (the ports hang up and come back at once; the device stays listed)",
          [](CSimModem& m, const Args&) {
              std::string error;
-             return m.Replug(error) ? Ok("replugged") : "error " + error;
+             return m.Reset(error) ? Ok("reset") : "error " + error;
          }},
         {"drop", "drop <n> (the next n answers are not sent)",
          [](CSimModem& m, const Args& a) {
              const int n = static_cast<int>(Number(a[1], 1000000));
              m.WithFaults([&](CSimModem::Faults& f) { f.drop = n; });
+             return Ok();
+         }},
+        {"dropfor", "dropfor <n> <hex request head> (the next n answers to requests that begin so are not sent)",
+         [](CSimModem& m, const Args& a) {
+             const int n = static_cast<int>(Number(a[1], 1000000));
+             auto head = a.Size() > 2 ? HexBytes(a.Rest(2)) : std::vector<std::uint8_t>{};
+             if (head.empty())
+                 return std::string("error dropfor <n> <hex request head>");
+             m.WithFaults([&](CSimModem::Faults& f) {
+                 f.dropPrefix = std::move(head);
+                 f.dropMatching = n;
+             });
              return Ok();
          }},
         {"corrupt", "corrupt <n> (the next n answers get a wrong check sequence)",

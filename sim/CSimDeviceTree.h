@@ -43,6 +43,8 @@ public:
     // Removes what an unplug removes: the device directory, its bus and class
     // links, the driver directories' entries and the /dev links.
     void Remove();
+    // The usb-serial driver directory the next Build binds the ports to.
+    void SetDriver(const std::string& driver) { m_options.driver = driver; }
     // B/dev/ttyUSB<n> of interface i pointing at target (the served tty).
     void LinkDevice(int iface, const std::string& target);
 

@@ -123,7 +123,7 @@ void CSimModem::Unplug()
     m_hexlog.Note("unplugged");
 }
 
-bool CSimModem::Replug(std::string& error)
+bool CSimModem::Replug(std::string& error, const std::string& driver)
 {
     std::lock_guard plug(m_plugMutex);
     if (!m_running) {
@@ -132,6 +132,8 @@ bool CSimModem::Replug(std::string& error)
     }
     if (m_plugged)
         return true;
+    if (!driver.empty())
+        m_tree.SetDriver(driver);
     if (!OpenPorts(error))
         return false;
     try {
@@ -143,6 +145,23 @@ bool CSimModem::Replug(std::string& error)
     }
     m_plugged = true;
     m_hexlog.Note("replugged");
+    return true;
+}
+
+bool CSimModem::Reset(std::string& error)
+{
+    std::lock_guard plug(m_plugMutex);
+    if (!m_running || !m_plugged) {
+        error = "not plugged";
+        return false;
+    }
+    ClosePorts();
+    if (!OpenPorts(error)) {
+        m_tree.Remove();
+        m_plugged = false;
+        return false;
+    }
+    m_hexlog.Note("reset");
     return true;
 }
 
@@ -336,6 +355,11 @@ void CSimModem::AnswerDiag(Port& port, const std::vector<std::uint8_t>& request)
             ++m_counters.unanswered;
         } else if (m_faults.drop > 0) {
             --m_faults.drop;
+            drop = true;
+        } else if (m_faults.dropMatching > 0 && !m_faults.dropPrefix.empty() &&
+                   request.size() >= m_faults.dropPrefix.size() &&
+                   std::equal(m_faults.dropPrefix.begin(), m_faults.dropPrefix.end(), request.begin())) {
+            --m_faults.dropMatching;
             drop = true;
         } else {
             corrupt = m_faults.corrupt > 0;

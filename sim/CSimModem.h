@@ -42,6 +42,9 @@ public:
     // Faults applied to the coming diagnostic answers.
     struct Faults {
         int drop = 0;     // answers not sent
+        // Answers not sent to requests that begin with dropPrefix (dropMatching of them).
+        std::vector<std::uint8_t> dropPrefix;
+        int dropMatching = 0;
         int corrupt = 0;  // answers sent with a wrong check sequence
         int delayMs = 0;  // every answer waits this long
         int cardStatusDelayMs = 0;  // the card-status answers wait this long (a slow card)
@@ -68,9 +71,13 @@ public:
     void Stop();
     // The ports go away (their ptys close, so the program sees a hang-up)
     // with the device's directories and driver entries; Replug brings them
-    // back on new ptys.
+    // back on new ptys, under the given usb-serial driver directory when
+    // one is named (option1 or qcserial), else under the one it had.
     void Unplug();
-    bool Replug(std::string& error);
+    bool Replug(std::string& error, const std::string& driver = {});
+    // A reset too quick for the device tree to show: the ports hang up and
+    // come back on new ptys; the directories and driver entries stay.
+    bool Reset(std::string& error);
     bool IsPlugged() const { return m_plugged; }
 
     // One control command line; the answer is one line "ok ..." or "error ...".

@@ -26,6 +26,16 @@ int CConfig::Int(const ProfileKey& key)
 
 int CConfig::Number(const ProfileKey& key) { return CProfileFile::LeadingInt(Text(key)); }
 
+int CConfig::DtmfMode()
+{
+    const std::string text = Text(keys::DtmfLen);
+    // The leading-digit conversion reads "" and "abc" as 0 too: only a number counts.
+    const auto digit = text.find_first_of("0123456789");
+    const auto other = text.find_first_not_of(" \t+-");
+    const bool number = digit != std::string::npos && digit == other;
+    return number && CProfileFile::LeadingInt(text) == 0 ? 1 : 0;
+}
+
 bool CConfig::Write(const ProfileKey& key, std::string_view value)
 {
     const std::string path = FilePath(key.file);

@@ -18,6 +18,11 @@ public:
     static int Int(const ProfileKey& key);
     // String read converted with the C library's leading-digit conversion.
     static int Number(const ProfileKey& key);
+    // The DTMF mode flag the stored tone-length choice stands for: 1
+    // (continuous tones) when [dtmf_len] holds the number 0, 0 (bursts) for
+    // any other value, an empty one or a missing key (default "-1"). The main
+    // window and the settings view both read it here.
+    static int DtmfMode();
     static bool Write(const ProfileKey& key, std::string_view value);
     static bool WriteInt(const ProfileKey& key, long long value);
 

@@ -32,7 +32,7 @@ inline constexpr ProfileKey Password      {F::Dialer, "password",        "text",
 inline constexpr ProfileKey BaudRate      {F::Dialer, "baudrate",        "num",         "115200", 0,  64};
 inline constexpr ProfileKey ComPort       {F::Dialer, "comport",         "num",         "",       0,  11};
 inline constexpr ProfileKey Top           {F::Dialer, "top",             "num",         "0",      0,  64};
-inline constexpr ProfileKey DtmfLen       {F::Dialer, "dtmf_len",        "num",         "-1",     0,  64};
+inline constexpr ProfileKey DtmfLen       {F::Dialer, "dtmf_len",        "num",         "-1",    -1,  64};
 inline constexpr ProfileKey PrefMode      {F::Dialer, "pref_mode",       "num",         "-1",    -1,  64};
 inline constexpr ProfileKey Hybrid        {F::Dialer, "hybrid",          "num",         "-1",    -1,  64};
 inline constexpr ProfileKey ChgUsb        {F::Dialer, "chg_usb",         "num",         "0",      0,  64};

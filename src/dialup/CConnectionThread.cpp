@@ -22,6 +22,8 @@ constexpr int kDataRateBar = 5;
 constexpr int kStatusTimer = 101;
 constexpr auto kCycle = 500ms;
 constexpr auto kExitWait = 10s;
+constexpr auto kEndWait = 1s;         // the exit path, after the thread was told to end
+constexpr auto kRestartWait = 250ms;  // timer 114: short, the UI thread stays responsive
 
 std::mutex g_dialErrorMutex;
 int g_dialError = 0;
@@ -223,20 +225,37 @@ void CConnectionThread::Stop()
     m_queue.Remove(CConnectionQueue::kAll);
     m_eventExists = false;
     m_wakeup.Set();
-    if (m_thread.joinable())
-        m_thread.join();
+    // A thread still busy (it may wait for the window) is not waited for here;
+    // the object's end joins it once the window no longer serves it.
+    if (m_thread.joinable()) {
+        if (WaitEnded(kEndWait))
+            m_thread.join();
+        else
+            BX_LOG(LEVEL_ST, "exit: the connection thread is still busy, going on");
+    }
     std::lock_guard lock(m_mutex);
     if (m_removal)
         m_removal->Pulse();
 }
 
-void CConnectionThread::Restart()
+bool CConnectionThread::Restart()
 {
     if (m_thread.joinable()) {
         m_eventExists = false;
         m_wakeup.Set();
+        // The old thread may be waiting for a dialog of the UI thread that
+        // runs this: never wait for it long. A busy thread goes on with its
+        // queue (the halt the device watch queued) once it is free; the
+        // caller asks again later.
+        if (!WaitEnded(kRestartWait)) {
+            m_eventExists = true;
+            if (!m_restartPending.exchange(true))
+                BX_LOG(LEVEL_RAS, "ras thread restart: the thread is still busy, later");
+            return false;
+        }
         m_thread.join();
     }
+    m_restartPending = false;
     m_queue.Remove(CConnectionQueue::kAll);
     m_state.connectionState = CConnectionQueue::kWatch;
     if (!Client()) {
@@ -246,6 +265,18 @@ void CConnectionThread::Restart()
     }
     StartThread();
     BX_LOG(LEVEL_RAS, "ras thread restarted");
+    return true;
+}
+
+bool CConnectionThread::WaitEnded(std::chrono::milliseconds bound) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (m_running.load()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
 }
 
 // --- the thread ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/CEvent.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -64,8 +65,9 @@ public:
     void OnDisconnect();
     // The exit path: halts the thread and waits (bounded) until state 0.
     void Stop();
-    // Main-window timer 114: state 4 and a fresh thread.
-    void Restart();
+    // Main-window timer 114: state 4 and a fresh thread. False when the old
+    // thread has not ended yet (it may wait for a dialog): ask again later.
+    bool Restart();
     // The device watch: halt at the head while the modem is gone.
     void Halt();
     // The device watch's removal event, pulsed when a halt has ended the thread.
@@ -88,6 +90,8 @@ public:
     static std::string FormatDuration(std::uint32_t rawMs, std::uint32_t liveMs);
 
 private:
+    // Waits (no pumping) until the thread has ended; false when the bound passed.
+    bool WaitEnded(std::chrono::milliseconds bound) const;
     void StartThread();
     void Run();
     // Runs one state; true when the thread ends.
@@ -116,6 +120,7 @@ private:
     std::atomic<bool> m_external{false};
     std::atomic<bool> m_eventExists{false};
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_restartPending{false};  // a restart waits for the busy old thread
     CEvent m_wakeup{CEvent::Reset::Manual};
     std::thread m_thread;
 

@@ -58,7 +58,7 @@ std::vector<std::string> CPppdCommand::Arguments(const SInput& in)
 
 std::string CPppdCommand::OptionsText(const SInput& in)
 {
-    std::string text = "# One dial of the program's entry; this file holds the account (mode 0600).\n";
+    std::string text = "# One dial of the program's entry; this file holds the account (group only).\n";
     if (in.privileged) {
         text += "noauth\n";
         text += "connect " + OptionWord(std::string(kChat) + " -V -f " + ShellWord(in.chatFile)) + "\n";

@@ -7,8 +7,8 @@
 
 namespace brivex {
 
-// What one dial hands pppd: the command line, the options file (mode 0600,
-// it carries the password) and the chat script that dials the number.
+// What one dial hands pppd: the command line, the options file (readable by the
+// modem's group only, it carries the password) and the chat script that dials the number.
 class CPppdCommand {
 public:
     static constexpr const char* kChat = "/usr/sbin/chat";

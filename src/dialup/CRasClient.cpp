@@ -1,5 +1,7 @@
 #include "dialup/CRasClient.h"
 
+#include "platform/CSharedFiles.h"
+
 #include "app/CDebugViews.h"
 #include "dialup/CPppdCommand.h"
 #include "dialup/CPppdProgress.h"
@@ -182,8 +184,10 @@ int CRasClient::Dial(const std::string& entryName, DialCallback callback, const 
     in.optionsFile = book.EntryFile(entryName, ".pppd");
     in.chatFile = book.EntryFile(entryName, ".chat");
     in.privileged = ::geteuid() == 0;
-    if (!CRasPhonebook::WriteFileAtomically(in.chatFile, CPppdCommand::ChatText(in.params.phoneNumber), 0600) ||
-        !CRasPhonebook::WriteFileAtomically(in.optionsFile, CPppdCommand::OptionsText(in), 0600))
+    // Whoever of the group dials next replaces them, as the entry's files.
+    if (!CRasPhonebook::WriteFileAtomically(in.chatFile, CPppdCommand::ChatText(in.params.phoneNumber),
+                                            CSharedFiles::kFileMode) ||
+        !CRasPhonebook::WriteFileAtomically(in.optionsFile, CPppdCommand::OptionsText(in), CSharedFiles::kFileMode))
         return ras::kCannotWriteEntry;
 
     int extended = 0;

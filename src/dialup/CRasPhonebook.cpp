@@ -1,6 +1,7 @@
 #include "dialup/CRasPhonebook.h"
 
 #include "platform/CFdIo.h"
+#include "platform/CSharedFiles.h"
 #include "platform/CSystemPaths.h"
 
 #include <algorithm>
@@ -86,11 +87,11 @@ bool CRasPhonebook::EnsureDirectory() const
 {
     if (!m_valid)
         return false;
-    if (::mkdir(m_dir.c_str(), 0770) == 0 || errno == EEXIST)
+    if (CSharedFiles::MakeFolder(m_dir))
         return true;
     // The profile directory itself may be missing on a fresh machine.
-    ::mkdir(CSystemPaths::SysDir().c_str(), 0775);
-    return ::mkdir(m_dir.c_str(), 0770) == 0 || errno == EEXIST;
+    CSharedFiles::MakeFolder(CSystemPaths::SysDir());
+    return CSharedFiles::MakeFolder(m_dir);
 }
 
 std::string CRasPhonebook::CleanValue(const std::string& text, std::size_t maxLength)
@@ -126,11 +127,11 @@ std::optional<std::string> CRasPhonebook::ReadSmallFile(const std::string& path,
 
 bool CRasPhonebook::WriteFileAtomically(const std::string& path, const std::string& content, unsigned mode)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());  // made with mode 0600
+    std::string temp;
+    const int fd = CSharedFiles::MakeTemporary(path, static_cast<mode_t>(mode), temp);
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && CFdIo::WriteAll(fd, content);
+    bool ok = CFdIo::WriteAll(fd, content);
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
         return true;
@@ -168,8 +169,8 @@ bool CRasPhonebook::WriteEntry(const std::string& entryName, const RasEntry& ent
     text += "protocols=" + std::to_string(entry.protocols) + "\n";
     text += "framing=" + std::to_string(entry.framing) + "\n";
     text += "options=" + std::to_string(entry.options) + "\n";
-    // The group shares the machine-wide phonebook; the account is in its own file.
-    return WriteFileAtomically(EntryFile(entryName, ".entry"), text, 0640);
+    // The group shares the machine-wide phonebook.
+    return WriteFileAtomically(EntryFile(entryName, ".entry"), text, CSharedFiles::kFileMode);
 }
 
 std::optional<RasDialParams> CRasPhonebook::ReadDialParams(const std::string& entryName) const
@@ -196,7 +197,9 @@ bool CRasPhonebook::WriteDialParams(const std::string& entryName, const RasDialP
     text += "user=" + CleanValue(params.userName) + "\n";
     text += "password=" + CleanValue(params.password) + "\n";
     text += "domain=" + CleanValue(params.domain) + "\n";
-    return WriteFileAtomically(EntryFile(entryName, ".dialparams"), text, 0600);
+    // The account is the group's, as in "fer_dialer.ini": every user of the
+    // modem dials with it.
+    return WriteFileAtomically(EntryFile(entryName, ".dialparams"), text, CSharedFiles::kFileMode);
 }
 
 }  // namespace brivex

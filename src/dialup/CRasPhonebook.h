@@ -9,10 +9,11 @@ namespace brivex {
 
 // The private phonebook on disk: the directory $BRIVEX_SYSDIR/<phonebook>/
 // with one "<entry>.entry" file per entry (its properties) and one
-// "<entry>.dialparams" file (the account, mode 0600). Every file is written
-// to a temporary file of its final mode and renamed over the old one, so a
-// reader never sees half a file and the password never sits in a file
-// anybody else can read.
+// "<entry>.dialparams" file (the account). The folder is shared by the
+// modem's group (2770) and every file in it is 0660, like "fer_dialer.ini",
+// which holds the same account. Every file is written to a temporary file of
+// its final mode and renamed over the old one, so a reader never sees half a
+// file and the password never sits in a file outside the group can read.
 class CRasPhonebook {
 public:
     // The phonebook name given on every call ("VOZUDI"); empty means the

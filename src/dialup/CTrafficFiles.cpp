@@ -1,9 +1,12 @@
 #include "dialup/CTrafficFiles.h"
 
+#include "platform/CSharedFiles.h"
+
 #include "app/CConfig.h"
 #include "app/CDebugViews.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -52,11 +55,12 @@ std::string CTrafficFiles::MonthFile() { return CConfig::Text(keys::CurDir) + kF
 
 bool CTrafficFiles::Append(const std::string& path, const SessionRecord& record)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    // Every user of the modem's group appends to the same files.
+    const int fd = CSharedFiles::Open(path, O_RDWR);
+    if (fd < 0) {
+        BX_LOG(LEVEL_RAS, "%s: cannot be opened (%s)\n", path.c_str(), std::strerror(errno));
         return false;
+    }
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
     if (ok) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -290,6 +291,10 @@ void CCommPort::ReaderLoop()
             m_unplugged = true;
             BX_LOG(LEVEL_COM, "reader: the port hung up (unplugged)");
             m_rxEvent.Set();  // a waiting transaction ends at once
+            // The surest sign of a removal, however short: the device watch hears of it.
+            std::lock_guard lock(m_hangUpMutex);
+            if (m_onHangUp)
+                m_onHangUp();
         }
         if ((mask & kEvRxFlag) && FlagsSeen() != before) {
             const auto now = Clock::now();
@@ -301,6 +306,12 @@ void CCommPort::ReaderLoop()
         }
     }
     m_threadEnded.Set();
+}
+
+void CCommPort::SetHangUpHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_hangUpMutex);
+    m_onHangUp = std::move(handler);
 }
 
 std::uint64_t CCommPort::FlagsSeen() const

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,6 +72,11 @@ public:
     bool OpenFailed() const { return m_openFailed.load(); }
     // The far end went away (the tty hung up); reads and writes fail from then on.
     bool IsUnplugged() const { return m_unplugged.load(); }
+    // Called on the reader thread, once per opening, when the far end hangs
+    // up (the device went away); a close of our own does not call it. An
+    // empty function removes the handler; once that returned, the old
+    // handler is not running and will not run again.
+    void SetHangUpHandler(std::function<void()> handler);
 
     // Takes up to capacity bytes from the input queue; 0 for none or error.
     std::size_t ReadData(std::uint8_t* buffer, std::size_t capacity);
@@ -161,6 +167,9 @@ private:
     std::atomic<bool> m_unplugged{false};
     std::atomic<bool> m_cancelWaits{false};
     std::thread m_reader;
+
+    std::mutex m_hangUpMutex;
+    std::function<void()> m_onHangUp;
 
     CEvent m_rxEvent{CEvent::Reset::Auto};
     CEvent m_consumedEvent{CEvent::Reset::Manual, true};

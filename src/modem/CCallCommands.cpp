@@ -201,8 +201,7 @@ void CCallCommands::PassToKeypad(std::uint8_t key, bool ringing)
     } else {
         window.KeypadKey(key);
     }
-    if ((state.callFlags.load() & D::kAnswerTimer) != 0) {
-        state.callFlags = state.callFlags.load() & ~D::kAnswerTimer;
+    if ((state.callFlags.fetch_and(static_cast<std::uint8_t>(~D::kAnswerTimer)) & D::kAnswerTimer) != 0) {
         window.KillTimer(CCallStateHandler::kAnswerTimer);
     }
     if (key == KEY_END && state.lastCallState.load() != DIAG_D_CONV_S)

@@ -54,7 +54,7 @@ void CCallStateHandler::EndCallDisplay()
     m_state.noticeState = 1;
     m_window.KillTimer(kNoticeTimer);
     m_state.pendingCallEnd = 0;
-    m_state.callFlags = m_state.callFlags.load() & D::kMissed;
+    m_state.callFlags.fetch_and(D::kMissed);
     m_window.KillTimer(kCallTimer);
     m_window.StopPcVoice();
     m_window.KillTimer(kAnswerTimer);
@@ -82,7 +82,7 @@ void CCallStateHandler::OnIncomingIndicator(std::uint8_t previous, std::uint8_t 
     case INCALL_ORIGINATION:
         if (word == D::kNoCall && (m_state.callFlags.load() & D::kOriginationShown) == 0) {
             BX_LOG(LEVEL_DM, "display org ");
-            m_state.callFlags = m_state.callFlags.load() | D::kOriginationShown;
+            m_state.callFlags.fetch_or(D::kOriginationShown);
             m_queueTail(DM_IN_CALL);
         }
         break;
@@ -95,13 +95,13 @@ void CCallStateHandler::OnIncomingIndicator(std::uint8_t previous, std::uint8_t 
     case INCALL_RINGING:
         if (previous != INCALL_RINGING) {
             if (D::CallMarked(word))
-                m_state.callFlags = m_state.callFlags.load() | D::kSecondCall;
+                m_state.callFlags.fetch_or(D::kSecondCall);
             m_queueTail(DM_IN_CALL);
         }
         break;
     case INCALL_GAVE_UP:
         if (previous != INCALL_GAVE_UP) {
-            m_state.callFlags = m_state.callFlags.load() | D::kMissed;
+            m_state.callFlags.fetch_or(D::kMissed);
             m_queueTail(DM_IN_CALL);
         }
         break;
@@ -163,7 +163,7 @@ void CCallStateHandler::Release()
     if (D::CallMarked(word)) {
         const bool missed = (m_state.callFlags.load() & D::kMissed) != 0;
         const int type = EndedCallType();
-        m_state.callFlags = m_state.callFlags.load() & D::kMissed;
+        m_state.callFlags.fetch_and(D::kMissed);
         m_window.KillTimer(kCallTimer);
         m_window.KillTimer(kAnswerTimer);
         m_window.StopPcVoice();

@@ -106,10 +106,12 @@ void CDmControl::Stop()
     CEngineState& state = m_engine.State();
     CWindowSeam& window = m_engine.Window();
     CModemWorker& worker = m_engine.Worker();
-    worker.CancelPinDialog();
+    // The end request is queued before the PIN dialog closes: the worker
+    // leaving the dialog finds it and ends through it.
     const std::uint16_t current = state.currentCommand.load();
     if (current != DM_HALTED && current != DM_END_WORK)
         worker.PostCommand(DM_END_WORK, true);
+    worker.CancelPinDialog();
     if (!worker.OnWorkerThread()) {
         // Pumping lets the worker's sent messages through while it ends.
         bool ended = window.PumpUntil(

@@ -13,6 +13,7 @@ namespace brivex {
 
 class CWindowSeam;
 class CDaoPbookDb;
+class CKeptMessages;
 
 // The modem command engine as one object the main window owns: the shared
 // state, both serial ports, the worker and its commands, the operations and
@@ -42,6 +43,9 @@ public:
     void SetPhonebookStore(CDaoPbookDb* store) { m_pbook = store; }
     CDaoPbookDb* PhonebookStore() const { return m_pbook; }
     void SetBaudRate(std::uint32_t baud) { m_baudRate = baud; }
+    // Where the pop-up keeps the messages it shows (owned by the window); none: nothing is kept.
+    void SetKeptMessages(CKeptMessages* kept) { m_kept = kept; }
+    CKeptMessages* KeptMessages() const { return m_kept; }
 
 private:
     CWindowSeam& m_window;
@@ -56,6 +60,7 @@ private:
     CModemWorker m_worker;  // last: its thread uses the others
     std::uint32_t m_baudRate = 115200;
     CDaoPbookDb* m_pbook = nullptr;
+    CKeptMessages* m_kept = nullptr;
 };
 
 }  // namespace brivex

@@ -121,6 +121,8 @@ struct CEngineState {
 
     // SMS pop-up.
     std::string popupText;           // UTF-8, decoded from at most 229 bytes by the message's encoding
+    std::string popupNumber;         // its sender, as the modem gave it
+    std::uint32_t popupTime = 0;     // its time stamp, seconds since 1980-01-06
 
     // SMS view's send record, read by DM_SMS_SEND (its encoding is smsEncoding).
     std::string smsDestination;          // at most 36 bytes reach the modem

@@ -83,7 +83,7 @@ void CIncomingCallDisplay::Withheld(const CallerIdRecord& caller, const Context&
     const std::string word = WithheldWord(caller.presentation);
     if (c.missed) {
         const bool conversation = (m_state.callFlags.load() & D::kConversation) != 0;
-        m_state.callFlags = m_state.callFlags.load() & ~D::kMissed;
+        m_state.callFlags.fetch_and(static_cast<std::uint8_t>(~D::kMissed));
         // A second call given up on leaves the call that is up as it is.
         if (!conversation)
             m_state.callStateWord = D::kNoCall;
@@ -113,7 +113,7 @@ void CIncomingCallDisplay::Missed(const CallerIdRecord& caller)
 {
     const std::string text = "Missed call\n" + (caller.number.empty() ? std::string("Unknown") : caller.number);
     const bool conversation = (m_state.callFlags.load() & D::kConversation) != 0;
-    m_state.callFlags = m_state.callFlags.load() & ~D::kMissed;
+    m_state.callFlags.fetch_and(static_cast<std::uint8_t>(~D::kMissed));
     // A second call given up on leaves the call that is up as it is.
     if (!conversation)
         m_state.callStateWord = D::kNoCall;
@@ -186,17 +186,15 @@ void CIncomingCallDisplay::Redirection(const CallerIdRecord& caller)
 
 void CIncomingCallDisplay::UpdateFlags(const Context& c)
 {
-    std::uint8_t flags = m_state.callFlags.load();
-    if ((flags & D::kOriginationShown) != 0) {
-        m_state.callFlags = flags & ~D::kOriginationShown;
+    // Each change is one step on the flags: the window's thread clears the
+    // answer-timer flag meanwhile.
+    if ((m_state.callFlags.fetch_and(static_cast<std::uint8_t>(~D::kOriginationShown)) & D::kOriginationShown) != 0)
         return;
-    }
-    flags &= ~D::kSecondCall;
+    std::uint8_t flags = m_state.callFlags.fetch_and(static_cast<std::uint8_t>(~D::kSecondCall));
     // A call announced during a conversation: the notice ends by itself after 20 s.
     const bool notice = (flags & D::kConversation) != 0 && !c.missed;
     if (notice)
-        flags |= D::kAnswerTimer;
-    m_state.callFlags = flags;
+        flags = m_state.callFlags.fetch_or(D::kAnswerTimer) | D::kAnswerTimer;
     if (notice) {
         m_window.KillTimer(CCallStateHandler::kAnswerTimer);
         m_window.StartTimer(CCallStateHandler::kAnswerTimer, kAnswerTimeoutMs);

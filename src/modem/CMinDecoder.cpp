@@ -29,7 +29,9 @@ std::string CMinDecoder::ThreeDigits(std::uint32_t value)
 std::optional<std::string> CMinDecoder::Decode(std::uint32_t min1, std::uint16_t min2)
 {
     min1 &= kMin1Bits;
-    const std::uint32_t areaCode = min2 & kTenBits;
+    // The area code is tested whole: bits above the ten a valid code uses
+    // make it invalid, they are not cut away.
+    const std::uint32_t areaCode = min2;
     const std::uint32_t lastThree = min1 & kTenBits;
     const std::uint32_t thousands = (min1 >> 10) & 0x0F;
     const std::uint32_t firstThree = (min1 >> 14) & kTenBits;

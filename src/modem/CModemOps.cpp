@@ -112,6 +112,11 @@ std::uint16_t CModemOps::HandedOver(const std::function<std::uint16_t()>& operat
     switch (WaitForPark()) {
     case Park::Parked:
         result = operation();
+        // A worker still parked by the hand-over before this one never took
+        // this park request: left queued, it would park the worker again
+        // after the resume with nothing behind it to wake it.
+        while (worker.IsCommandQueued(DM_STOP_WORK))
+            worker.RemoveCommand(DM_STOP_WORK);
         if (state.currentCommand.load() < DM_HALTED)
             worker.PostCommand(DM_GET_INFO, true);
         else

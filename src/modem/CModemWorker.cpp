@@ -4,9 +4,6 @@
 #include "app/CDebugViews.h"
 #include "modem/CCardPackets.h"
 #include "modem/CEngine.h"
-#include "modem/CGeneralPackets.h"
-#include "modem/CNvRelayPackets.h"
-#include "modem/CSmsPackets.h"
 #include "modem/CStandardPackets.h"
 #include "modem/CWindowSeam.h"
 #include "modem/DiagCommands.h"
@@ -20,23 +17,17 @@ namespace brivex {
 
 namespace {
 
-using Buttons = CWindowSeam::Buttons;
 using Icon = CWindowSeam::Icon;
 using Target = CWindowSeam::Target;
 
 constexpr std::uint16_t kCardChecked = 0x7FF3;
 constexpr std::uint16_t kNoCall = 0xFFF0;
-constexpr std::uint8_t kPhonebookMemoryRead = 0x04;
-constexpr std::uint8_t kPhonebookCardRead = 0x08;
-constexpr std::uint8_t kEvdoOnly = 0x20;
-constexpr int kServiceSettleMs = 1000;
 constexpr int kTimerCallTime = 104;
 constexpr int kTimerRetry = 105;
 constexpr int kTimerWeakSignal = 111;
 constexpr int kTimerExit = 113;
 constexpr int kTimerStatusRestore = 101;
 constexpr std::uint8_t kCallUpState = 130;  // call-state codes above it mean a call is up
-constexpr std::uint8_t kPhonebookMemoryStorage = 9;
 
 bool KnownCommand(std::uint16_t id)
 {
@@ -52,22 +43,6 @@ bool KnownCommand(std::uint16_t id)
 }
 
 bool IsEndRequest(std::uint16_t id) { return id == DM_END_WORK || id == DM_DEVICE_NULL; }
-
-// Appends the "still waiting" marks to the second status line, starting
-// afresh once the line has grown past the limit.
-void AppendWaitMarks(CWindowSeam& window, std::size_t limit)
-{
-    std::string line = window.StatusText(2);
-    if (line.size() > limit)
-        line.clear();
-    window.SetStatusText(2, line + "**");
-}
-
-void ClearStatusTexts(CWindowSeam& window)
-{
-    for (int line = 1; line <= 3; ++line)
-        window.SetStatusText(line, "");
-}
 
 }  // namespace
 
@@ -114,7 +89,9 @@ std::uint16_t CModemWorker::PickNext(std::deque<std::uint16_t>& queue, std::uint
 
 // --- the queue --------------------------------------------------------------
 
-CModemWorker::CModemWorker(CEngine& engine) : m_engine(engine) {}
+CModemWorker::CModemWorker(CEngine& engine) : m_engine(engine), m_startUp(engine, [this](int ms) { return Pause(ms); })
+{
+}
 
 CModemWorker::~CModemWorker()
 {
@@ -188,6 +165,19 @@ std::deque<std::uint16_t> CModemWorker::QueueSnapshot() const
     return m_queue;
 }
 
+std::uint16_t CModemWorker::TakeEndRequest()
+{
+    std::lock_guard lock(m_queueMutex);
+    for (std::uint16_t end : {std::uint16_t{DM_END_WORK}, std::uint16_t{DM_DEVICE_NULL}}) {
+        auto it = std::find(m_queue.begin(), m_queue.end(), end);
+        if (it != m_queue.end()) {
+            m_queue.erase(it);
+            return end;
+        }
+    }
+    return 0;
+}
+
 std::uint16_t CModemWorker::ChooseNext(std::uint16_t current, int errorCount)
 {
     const bool lent = current == DM_PARKED && m_engine.Ops().HandOverActive();
@@ -221,13 +211,21 @@ void CModemWorker::CancelPinDialog()
 
 bool CModemWorker::Start(std::uint16_t firstCommand)
 {
+    // The UI thread (the retry timer) and the device watch (the modem's
+    // return) both start the worker: one start at a time.
+    std::lock_guard lock(m_threadMutex);
     // A worker that halted itself (the communication loss starts the retry
     // timer just before its thread returns) is joined; a running one stays.
     if (Running() && m_engine.State().currentCommand.load() != DM_HALTED) {
         BX_LOG(LEVEL_ST, "worker start refused: the worker still runs");
         return false;
     }
-    Join();
+    if (OnWorkerThread()) {
+        BX_LOG(LEVEL_ST, "worker start refused: asked from the worker itself");
+        return false;
+    }
+    if (m_thread.joinable())
+        m_thread.join();
     m_engine.State().currentCommand = firstCommand;
     m_wake.ResetEvent();
     m_slowCardPoll = false;
@@ -235,25 +233,32 @@ bool CModemWorker::Start(std::uint16_t firstCommand)
     m_pinCancelled = false;
     m_finished = false;
     m_thread = std::thread([this] { Run(); });
+    m_threadId = m_thread.get_id();
     return true;
 }
 
 void CModemWorker::Join()
 {
-    if (m_thread.joinable() && !OnWorkerThread())
+    if (OnWorkerThread())
+        return;
+    std::lock_guard lock(m_threadMutex);
+    if (m_thread.joinable())
         m_thread.join();
 }
 
-bool CModemWorker::Running() const { return m_thread.joinable() && !m_finished.load(); }
+bool CModemWorker::Running() const { return !m_finished.load(); }
 
 void CModemWorker::Run()
 {
+    // Known before the first step: the steps ask whether they run on the worker.
+    m_threadId = std::this_thread::get_id();
     CEngineState& state = m_engine.State();
     state.callStateWord = kNoCall;
     state.previousPassCount = state.newMessageCount.load();
     int errorCount = 0;
     for (;;) {
         WaitPass();
+        m_passes.fetch_add(1);
         MessageSoundRise();
         const std::uint16_t command = state.currentCommand.load();
         const StepResult result = Execute(command);
@@ -284,7 +289,12 @@ void CModemWorker::WaitPass()
 {
     const std::uint32_t period = m_slowCardPoll ? kSlowCardPollMs : m_engine.State().waitPeriod.load();
     m_wake.Wait(static_cast<long long>(period));
-    if (!IsCommandQueued(DM_END_WORK) && !IsCommandQueued(DM_DEVICE_NULL))
+    // A queued end request keeps the event set, so the pauses of the steps
+    // before it end at once. A parked worker whose port is lent takes no end
+    // request until the port comes back: its passes wait as always.
+    const bool lent =
+        m_engine.State().currentCommand.load() == DM_PARKED && m_engine.Ops().HandOverActive();
+    if (lent || (!IsCommandQueued(DM_END_WORK) && !IsCommandQueued(DM_DEVICE_NULL)))
         m_wake.ResetEvent();
 }
 
@@ -320,17 +330,17 @@ StepResult CModemWorker::Execute(std::uint16_t command)
     case DM_OUT_CALL: return m_engine.Calls().OutCall();
     case DM_KEY_PRESS: return m_engine.Calls().KeyPress();
     case DM_STOP_WORK: return StopWork();
-    case DM_UI_ENABLE: return UiEnable();
-    case DM_SMS_INFO2: return SmsInfo();
+    case DM_UI_ENABLE: return m_startUp.UiEnable();
+    case DM_SMS_INFO2: return m_startUp.SmsInfo();
     case DM_PREF_CM_SYS_SEL:
         BX_LOG(LEVEL_DM, "DM_PREF_CM_SYS_SEL:");
         m_engine.Control().ResetFunction(DM_PREF_CM_SYS_SEL, false);
         return StepResult::Success;
-    case DM_PCVOICE_ENABLE: return PcVoiceEnable();
-    case DM_PBOOK_INFO: return PhonebookInfo();
-    case DM_GET_SERVICE: return GetService();
+    case DM_PCVOICE_ENABLE: return m_startUp.PcVoiceEnable();
+    case DM_PBOOK_INFO: return m_startUp.PhonebookInfo();
+    case DM_GET_SERVICE: return m_startUp.GetService();
     case DM_PARKED: return StepResult::Neutral;
-    case DM_PREF_READ: return PrefRead();
+    case DM_PREF_READ: return m_startUp.PrefRead();
     case DM_RUIM_STATUS: return CardStatus();
     case DM_RUIM_VERIFY:
     case DM_RUIM_UNBLOCK: return CardVerify(command);
@@ -349,210 +359,12 @@ int CModemWorker::Transact(const std::uint8_t* request, std::size_t length, std:
     return rc;
 }
 
-// --- start-up sequence --------------------------------------------------------
-
-StepResult CModemWorker::PrefRead()
-{
-    CEngineState& state = m_engine.State();
-    std::uint8_t response[CCommPort::kMinResponse];
-    std::size_t length = 0;
-    const auto prefRequest = CNvRelayPackets::BuildRead(NV_PREF_MODE_I, state.modemType.load());
-    if (!prefRequest
-        || Transact(prefRequest->data(), prefRequest->size(), prefRequest->TimeoutMs(), response, length) != 0) {
-        BX_LOG(LEVEL_ERR, "read pef mode error ");
-        return StepResult::Failure;
-    }
-    const auto pref = CNvRelayPackets::ParseReadResponse(std::span(response, length), NV_PREF_MODE_I);
-    if (!pref) {
-        BX_LOG(LEVEL_ERR, "read pef mode error ");
-        return StepResult::Failure;
-    }
-    const std::uint16_t mode = pref->preferredMode;
-    BX_LOG(LEVEL_DM, "===> PrfMode = %d", mode);
-    CConfig::WriteInt(keys::PrefMode, mode);
-    if (mode == 1)
-        state.radioFlags.fetch_or(0x10);
-    else if (mode == 10)
-        state.radioFlags.fetch_or(kEvdoOnly);
-    state.preferredMode = mode;
-    if ((state.radioFlags.load() & kEvdoOnly) == 0) {
-        const auto hybridRequest = CNvRelayPackets::BuildRead(NV_HYBRID_PREF_I, state.modemType.load());
-        if (!hybridRequest
-            || Transact(hybridRequest->data(), hybridRequest->size(), hybridRequest->TimeoutMs(), response, length)
-                   != 0) {
-            BX_LOG(LEVEL_ERR, "read hybrid pref error ");
-            return StepResult::Failure;
-        }
-        const auto hybrid = CNvRelayPackets::ParseReadResponse(std::span(response, length), NV_HYBRID_PREF_I);
-        if (!hybrid) {
-            BX_LOG(LEVEL_ERR, "read hybrid pref error ");
-            return StepResult::Failure;
-        }
-        BX_LOG(LEVEL_DM, "===> hybrid = %d", hybrid->hybridPreference);
-        CConfig::WriteInt(keys::Hybrid, hybrid->hybridPreference);
-        if (hybrid->hybridPreference == 0)
-            state.radioFlags.fetch_or(0x02);
-        else if (hybrid->hybridPreference == 1)
-            state.radioFlags.fetch_or(0x01);
-    }
-    PostCommand(DM_GET_SERVICE);
-    return StepResult::Success;
-}
-
-StepResult CModemWorker::GetService()
-{
-    BX_LOG(LEVEL_DM, "DM_GET_SERVICE Start");
-    // Counted as failed unless the whole identity read goes through.
-    const std::uint16_t result = m_engine.Ops().DmSub(DM_GET_SERVICE, 0, true);
-    if (result != DM_GET_SERVICE) {
-        BX_LOG(LEVEL_ERR, "dm_get_service error=0x%x", result);
-        return StepResult::Failure;
-    }
-    if (!Pause(kServiceSettleMs))
-        return StepResult::Neutral;
-    ReadServiceRecord();
-    if (!ReadInfoVersion())
-        return StepResult::Failure;
-    PostCommand(DM_PBOOK_INFO);
-    // The card check comes right after the phonebook sizes (nothing else would queue it).
-    PostCommand(DM_RUIM_STATUS);
-    m_engine.Window().SetIndicator(1044, 0);
-    return StepResult::Success;
-}
-
-void CModemWorker::ReadServiceRecord()
-{
-    CEngineState& state = m_engine.State();
-    CWindowSeam& window = m_engine.Window();
-    std::uint8_t response[CCommPort::kMinResponse];
-    std::size_t length = 0;
-    const CRequestPacket request = CGeneralPackets::BuildServiceRequest();
-    const int rc = Transact(request.data(), request.size(), request.TimeoutMs(), response, length);
-    const auto service = CGeneralPackets::ParseServiceResponse(std::span(response, length));
-    if (rc != 0 || !service) {
-        BX_LOG(LEVEL_ERR, "dm_get_service status error=%d", rc);
-        return;
-    }
-    BX_LOG(LEVEL_DM, "ServiceMode=0x%2X", service->serviceMode);
-    CConfig::WriteInt(keys::CallbackMax, service->callbackLimit);
-    CConfig::WriteInt(keys::UnicodeMax, service->unicodeSmsLimit);
-    CConfig::WriteInt(keys::AsciiMax, service->asciiSmsLimit);
-    state.unicodeSmsLimit = service->unicodeSmsLimit;
-    state.asciiSmsLimit = service->asciiSmsLimit;
-    window.SetIndicator(1045, 0);
-    state.voiceVolume = service->voiceVolume;
-    state.ringVolume = service->ringVolume;
-    window.SetIndicator(4, service->ringVolume);
-    window.SetIndicator(1121, service->indicatorValue);
-    state.serviceMode = service->serviceMode;
-}
-
-bool CModemWorker::ReadInfoVersion()
-{
-    std::uint8_t response[CCommPort::kMinResponse];
-    std::size_t length = 0;
-    const CRequestPacket request = CGeneralPackets::BuildInfoVersionRequest();
-    const int rc = Transact(request.data(), request.size(), request.TimeoutMs(), response, length);
-    const auto version = CGeneralPackets::ParseInfoVersionResponse(std::span(response, length));
-    if (rc != 0 || !version) {
-        BX_LOG(LEVEL_ERR, "get info version error=%d", rc);
-        return false;
-    }
-    BX_LOG(LEVEL_DM, "version=%d.%d", version->major, version->minor);
-    m_engine.State().featureWord = version->featureWord;
-    return true;
-}
-
-StepResult CModemWorker::PhonebookInfo()
-{
-    CEngineState& state = m_engine.State();
-    CWindowSeam& window = m_engine.Window();
-    state.messageFlags.fetch_or(kPhonebookMemoryRead);
-    bool failed = false;
-    if ((state.messageFlags.load() & kPhonebookCardRead) == 0) {
-        const std::uint16_t result = m_engine.Ops().DmSub(DM_PBOOK_INFO, kPhonebookMemoryStorage, true);
-        if (result == DM_PBOOK_INFO)
-            window.Send(Target::MainWindow, WM_MODEM_EVENT, 10, 0);
-        BX_LOG(LEVEL_DM, "memory phonebook info again!");
-        // The information read or the phonebook read behind 1529 failed.
-        failed = result != DM_PBOOK_INFO || (state.messageFlags.load() & kPhonebookCardRead) == 0;
-    }
-    const std::uint8_t ready = kPhonebookMemoryRead | kPhonebookCardRead;
-    if ((state.messageFlags.load() & ready) == ready) {
-        ClearStatusTexts(window);
-        PostCommand(DM_UI_ENABLE, true);
-        PostCommand(DM_GET_INFO);
-        state.noCardCounter = 0;
-        return StepResult::Success;
-    }
-    window.SetIndicator(1, 5);
-    AppendWaitMarks(window, 20);
-    if (failed)
-        return StepResult::Failure;  // the failure repeats the step; no second copy is queued
-    PostCommand(DM_PBOOK_INFO, true);
-    return StepResult::Success;
-}
-
-StepResult CModemWorker::SmsInfo()
-{
-    CEngineState& state = m_engine.State();
-    CWindowSeam& window = m_engine.Window();
-    std::uint8_t response[CCommPort::kMinResponse];
-    std::size_t length = 0;
-    const CRequestPacket request = CSmsPackets::BuildInfoRequest();
-    const int rc = Transact(request.data(), request.size(), request.TimeoutMs(), response, length);
-    const auto info = CSmsPackets::ParseInfoResponse(std::span(response, length));
-    if (rc != 0 || !info) {
-        window.SetStatusText(2, "");
-        window.SetStatusText(3, "");
-        BX_LOG(LEVEL_ERR, "get ruim info2 error ");
-        return StepResult::Failure;
-    }
-    if (info->initialised != 0) {
-        state.smsMaxSlot = info->maxSlots;
-        BX_LOG(LEVEL_DM, "sms_max_slot = 0x%02x", info->maxSlots);
-        ClearStatusTexts(window);
-        state.pbMaxNameLength = 65;
-        state.pbMaxNumberLength = 32;
-        PostCommand(DM_PBOOK_INFO, true);
-        state.noCardCounter = 0;
-    } else {
-        BX_LOG(LEVEL_DM, "false sms_max_slot = 0x%02x", info->maxSlots);
-        window.SetIndicator(1, 5);
-        AppendWaitMarks(window, 16);
-        PostCommand(DM_SMS_INFO2);
-    }
-    if (state.callStateWord.load() == kCardChecked) {
-        state.callStateWord = kNoCall;
-        window.ShowProgress(false);
-    }
-    return StepResult::Success;
-}
-
-StepResult CModemWorker::PcVoiceEnable()
-{
-    std::uint8_t response[CCommPort::kMinResponse];
-    std::size_t length = 0;
-    const CRequestPacket request = CGeneralPackets::BuildPcVoiceEnable(m_engine.Window().PcVoiceRunning());
-    const int rc = Transact(request.data(), request.size(), request.TimeoutMs(), response, length);
-    if (rc != 0 || !CGeneralPackets::ParsePcVoiceEnableResponse(std::span(response, length)))
-        BX_LOG(LEVEL_ERR, "pcvoice_enable error");
-    return StepResult::Neutral;
-}
+// --- the park -------------------------------------------------------------------
 
 StepResult CModemWorker::StopWork()
 {
     BX_LOG(LEVEL_DM, "DM_STOP_WORK:");
     PostCommand(DM_PARKED, true);
-    return StepResult::Success;
-}
-
-StepResult CModemWorker::UiEnable()
-{
-    CWindowSeam& window = m_engine.Window();
-    window.EnableButtons(Buttons::Connect, true);
-    window.EnableButtons(Buttons::Tabs, true);
-    window.EnableButtons(Buttons::Volume, true);
     return StepResult::Success;
 }
 
@@ -694,11 +506,13 @@ StepResult CModemWorker::PinDialog(std::uint8_t mode, std::uint16_t next)
     m_engine.Window().ShowProgress(false);
     if (m_pinCancelled) {
         // Closed by the stop operation or the device watch: the worker ends, the program does not.
+        // The end request that closed it runs now, so a removal closes the ports as it always does.
         BX_LOG(LEVEL_DM, "pin dialog closed: worker ends");
-    } else {
-        m_engine.Window().StartTimer(kTimerExit, 300);
+        return TakeEndRequest() == DM_END_WORK ? EndWork() : DeviceNull();
     }
-    m_engine.State().currentCommand = DM_HALTED;
+    // The user left: timer 113 ends the program; the worker stops with its ports first.
+    m_engine.Window().StartTimer(kTimerExit, 300);
+    QuietDown();
     return StepResult::Ended;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modem/CStartUpSteps.h"
 #include "modem/StepResult.h"
 #include "platform/CEvent.h"
 
@@ -17,10 +18,10 @@ struct CardStatusRecord;
 
 // The one thread that talks to the modem in normal operation: a command
 // queue (one lock around every queue operation), a loop that runs one
-// command per pass after the 200 ms wait, the start-up sequence, the
-// card-state machine, the small commands and the ending paths. The status
-// poll and the call commands are CStatusPoll and CCallCommands; the
-// synchronous operations are CModemOps.
+// command per pass after the 200 ms wait, the card-state machine and the
+// ending paths. The start-up sequence and the
+// small commands are CStartUpSteps, the status poll and the call commands
+// CStatusPoll and CCallCommands; the synchronous operations are CModemOps.
 //
 // End requests (DM_END_WORK, DM_DEVICE_NULL) are honoured within a pass:
 // they cut the pass's wait short, end a card-status read that is waiting for
@@ -84,7 +85,9 @@ public:
     // joins from the worker thread itself.
     void Join();
     bool Running() const;
-    bool OnWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    bool OnWorkerThread() const { return std::this_thread::get_id() == m_threadId.load(); }
+    // Passes of the loop since the program started (each begins with the wait).
+    std::uint64_t Passes() const { return m_passes.load(); }
 
     // The PIN dialog the worker shows: open, and closing it as cancelled
     // (the stop operation, the device watch); a cancelled dialog ends the
@@ -96,21 +99,14 @@ private:
     void Run();
     StepResult Execute(std::uint16_t command);
     std::uint16_t ChooseNext(std::uint16_t current, int errorCount);
+    // Takes DM_END_WORK (else DM_DEVICE_NULL) out of the queue; 0 when neither is queued.
+    std::uint16_t TakeEndRequest();
     void WaitPass();
     void MessageSoundRise();
     bool Pause(int ms);
     void EndRequested();
 
-    // The start-up sequence and the small commands.
-    StepResult PrefRead();
-    StepResult GetService();
-    void ReadServiceRecord();
-    bool ReadInfoVersion();
-    StepResult PhonebookInfo();
-    StepResult SmsInfo();
-    StepResult PcVoiceEnable();
     StepResult StopWork();
-    StepResult UiEnable();
 
     // The card-state machine.
     StepResult CardStatus();
@@ -130,10 +126,14 @@ private:
                  std::size_t& answerLength);
 
     CEngine& m_engine;
+    CStartUpSteps m_startUp;
     mutable std::mutex m_queueMutex;
     std::deque<std::uint16_t> m_queue;
+    std::mutex m_threadMutex;  // the thread handle: Start and Join
     std::thread m_thread;
+    std::atomic<std::thread::id> m_threadId;
     std::atomic<bool> m_finished{true};
+    std::atomic<std::uint64_t> m_passes{0};
 
     // Set by end requests (and by any post while the card check is slow):
     // the pass's wait ends early.

@@ -152,6 +152,8 @@ void CSmsOperations::RaisePopup(const SmsListRecord& list)
         {
             std::lock_guard lock(state.mutex);
             state.popupText = text;
+            state.popupNumber = m.address;
+            state.popupTime = m.timeStamp;
         }
         state.popupRaised = true;
         m_engine.Window().Post(Target::MainWindow, WM_SMS_POPUP, entry.slot, 0);

@@ -52,8 +52,9 @@ StepResult CStatusPoll::Run()
     if (!ReadBattery(exchange))
         return StepResult::Neutral;
     std::this_thread::sleep_for(kPause);
-    if (!ReadBanner(exchange))
-        return StepResult::Failure;
+    // A failed banner read counts, but the pass goes on: a status record
+    // read after it clears the count again.
+    ReadBanner(exchange);
     std::this_thread::sleep_for(kPause);
     const std::optional<StatusRecord> status = ReadStatus(exchange);
     if (!status)
@@ -81,11 +82,15 @@ void CStatusPoll::ShowBattery(const BatteryRecord& battery)
     CWindowSeam& window = m_engine.Window();
     const auto display = CBatteryRules::Evaluate(battery, state.chargeDisplay.load());
     window.SetIndicator(1040, display.batteryLevel);
-    state.batteryFlags = state.batteryFlags.load() | display.flagBits;
+    state.batteryFlags.fetch_or(display.flagBits);
     if (display.charge) {
         window.SetIndicator(1128, *display.charge);
-        state.chargeDisplay = static_cast<std::uint8_t>((state.chargeDisplay.load() & CBatteryRules::kWarningStarted) |
-                                                        (*display.charge & 0x7F));
+        // One step: the window's timer 111 clears the warning bit meanwhile.
+        const auto value = static_cast<std::uint8_t>(*display.charge & 0x7F);
+        std::uint8_t byte = state.chargeDisplay.load();
+        while (!state.chargeDisplay.compare_exchange_weak(
+            byte, static_cast<std::uint8_t>((byte & CBatteryRules::kWarningStarted) | value))) {
+        }
     }
 }
 
@@ -181,7 +186,7 @@ void CStatusPoll::WarnWeakSignal(const StatusRecord& status)
     limits.evdo = CConfig::Number(keys::RssiEvdo);
     if (!CSignalDisplay::WeakSignal(status, limits))
         return;
-    state.chargeDisplay = state.chargeDisplay.load() | CBatteryRules::kWarningStarted;
+    state.chargeDisplay.fetch_or(CBatteryRules::kWarningStarted);
     m_engine.Window().StartTimer(kWeakSignalTimer, kWeakSignalMs);
 }
 
@@ -243,8 +248,9 @@ bool CStatusPoll::DeleteSilentVoiceMail()
         return false;
     if (!Succeeded(m_engine.Ops().DmSub(DM_SMS_REMOVEAT, 0, true), DM_SMS_REMOVEAT))
         return false;
-    if (state.smsMemoryCount.load() > 0)
-        state.smsMemoryCount = state.smsMemoryCount.load() - 1;
+    int count = state.smsMemoryCount.load();
+    while (count > 0 && !state.smsMemoryCount.compare_exchange_weak(count, count - 1)) {
+    }
     return true;
 }
 
@@ -256,7 +262,7 @@ void CStatusPoll::NewMessages(std::uint16_t count)
         if (Succeeded(m_engine.Ops().DmSub(DM_SMS_LIST, SMS_STORAGE_MEMORY, true), DM_SMS_LIST))
             voiceMailDeleted = DeleteSilentVoiceMail();
         if (count != state.lastNewMessageCount.load()) {
-            state.messageFlags = state.messageFlags.load() | kMessageCountChanged;
+            state.messageFlags.fetch_or(kMessageCountChanged);
             state.lastNewMessageCount = count;
             BX_LOG(LEVEL_SMS, "new_sms_cnt = %d", count);
         }

@@ -21,7 +21,8 @@ public:
     explicit CStatusPoll(CEngine& engine);
 
     // One poll pass. A failed battery read ends it without counting; a failed
-    // banner or status read counts.
+    // banner read is logged and the pass goes on to the status record, whose
+    // read decides the pass: a failure counts, a success clears the count.
     StepResult Run();
 
     // The status record of a successful read, as the pass applies it

@@ -2,8 +2,13 @@
 
 #include "modem/CEngine.h"
 #include "modem/CWindowSeam.h"
+#include "modem/DiagCommands.h"
 #include "modem/WorkerCommands.h"
+#include "app/CDebugViews.h"
 #include "store/CDaoPbookDb.h"
+#include "store/CKeptMessages.h"
+
+#include <mutex>
 
 namespace brivex {
 
@@ -44,15 +49,71 @@ void CWindowHandlers::LookUpName(std::string& number)
     number = name.value_or(std::string());
 }
 
-void CWindowHandlers::OnSmsPopup(std::uint32_t slot, const std::function<void()>& show)
+CWindowHandlers::PopupOutcome CWindowHandlers::OnSmsPopup(std::uint32_t slot, const std::function<void()>& show)
 {
     if (m_popupOpen.exchange(true))
-        return;
+        return PopupOutcome::Ignored;
+    RetryUnkept();
+    // Kept before it shows, so a crash while the pop-up is up loses nothing.
+    const PopupOutcome outcome = KeepPopupMessage(slot);
     if (show)
         show();
     // The delete goes through the port hand-over like every other operation of this thread.
-    m_engine.Ops().DeletePopupSlot(slot);
+    if (outcome != PopupOutcome::Unkept)
+        m_engine.Ops().DeletePopupSlot(slot);
+    else
+        m_engine.State().popupRaised = false;  // the delete would have allowed the next pop-up
     m_popupOpen = false;
+    return outcome;
+}
+
+CWindowHandlers::PopupOutcome CWindowHandlers::KeepPopupMessage(std::uint32_t slot)
+{
+    CKeptMessages* kept = m_engine.KeptMessages();
+    if (kept == nullptr) {
+        BX_LOG(LEVEL_SMS, "pop-up slot %u: no store for kept messages, the slot stays", static_cast<unsigned>(slot));
+        return PopupOutcome::Unkept;
+    }
+    KeptMessage message;
+    message.storage = SMS_STORAGE_MEMORY;
+    message.slot = slot;
+    {
+        CEngineState& state = m_engine.State();
+        std::lock_guard lock(state.mutex);
+        message.number = state.popupNumber;
+        message.modemTime = state.popupTime;
+        message.text = state.popupText;
+    }
+    switch (kept->Keep(message)) {
+    case CKeptMessages::KeepResult::Stored:
+        return PopupOutcome::Kept;
+    case CKeptMessages::KeepResult::AlreadyKept:
+        return PopupOutcome::KeptAgain;
+    case CKeptMessages::KeepResult::Failed:
+        break;
+    }
+    BX_LOG(LEVEL_ERR, "pop-up slot %u: the message was not kept, it stays on the modem", static_cast<unsigned>(slot));
+    // At most one waiting message per slot: the modem does not reuse a slot it still holds.
+    std::erase_if(m_unkept, [slot](const KeptMessage& m) { return m.slot == slot; });
+    m_unkept.push_back(message);
+    return PopupOutcome::Unkept;
+}
+
+void CWindowHandlers::RetryUnkept()
+{
+    CKeptMessages* kept = m_engine.KeptMessages();
+    if (kept == nullptr || m_unkept.empty())
+        return;
+    std::vector<KeptMessage> waiting;
+    waiting.swap(m_unkept);
+    for (const KeptMessage& message : waiting) {
+        if (kept->Keep(message) == CKeptMessages::KeepResult::Failed) {
+            m_unkept.push_back(message);
+            continue;
+        }
+        BX_LOG(LEVEL_SMS, "pop-up slot %u: kept at last, the slot is deleted", static_cast<unsigned>(message.slot));
+        m_engine.Ops().DeletePopupSlot(message.slot);
+    }
 }
 
 void CWindowHandlers::OnRetryTimer()

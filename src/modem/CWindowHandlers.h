@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "store/KeptMessage.h"
 
 namespace brivex {
 
@@ -34,10 +37,23 @@ public:
     // empties it when there is none.
     void LookUpName(std::string& number);
 
-    // Shows the pop-up of a modem-memory slot (show blocks until the user
-    // closed it), then deletes the slot from the modem through the port
-    // hand-over and allows the next pop-up. Does nothing while a pop-up is open.
-    void OnSmsPopup(std::uint32_t slot, const std::function<void()>& show);
+    // What became of a message the pop-up showed.
+    enum class PopupOutcome {
+        Ignored,   // a pop-up was open already
+        Kept,      // newly stored; the slot was deleted
+        KeptAgain, // stored before (shown again); the slot was deleted
+        Unkept,    // nowhere to keep it or the store failed: the slot stays on the modem
+    };
+
+    // Keeps the message of a modem-memory slot (when the engine has a store
+    // for kept messages), shows its pop-up (show blocks until the user
+    // closed it), then, when the message is kept, deletes the slot from the
+    // modem through the port hand-over; in any case it allows the next
+    // pop-up. A message that could not be kept stays on the modem (the modem
+    // has marked it read, so it does not pop up again) and is kept in memory
+    // until a later pop-up of the run stores it and deletes its slot.
+    // Does nothing while a pop-up is open.
+    PopupOutcome OnSmsPopup(std::uint32_t slot, const std::function<void()>& show);
 
     // The automatic restart after a communication loss.
     void OnRetryTimer();
@@ -45,8 +61,13 @@ public:
     void OnExitTimer();
 
 private:
+    PopupOutcome KeepPopupMessage(std::uint32_t slot);
+    // Stores the messages an earlier failure left behind and deletes their slots.
+    void RetryUnkept();
+
     CEngine& m_engine;
     std::atomic<bool> m_popupOpen{false};
+    std::vector<KeptMessage> m_unkept;  // UI thread only
 };
 
 }  // namespace brivex

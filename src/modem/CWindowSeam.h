@@ -12,6 +12,36 @@ namespace brivex {
 // it with queued and blocking-queued calls onto its own thread; the tests
 // implement it with a recording fake that runs its own message queue. Every
 // operation may be called from any engine thread.
+//
+// The ordering rules both implementations keep (one typed test suite checks
+// them against both):
+//
+// 1. Timers. StartTimer and KillTimer calls for one id take effect in the
+//    order they were made, whichever threads made them: a kill made after a
+//    start (on the UI thread or on a worker, once the start has returned)
+//    leaves the timer stopped, and a start made after a kill leaves it
+//    running. Called on the UI thread they act at once. Handlers run on the
+//    UI thread; a started timer fires once (104 repeats) unless killed or
+//    started again first.
+// 2. Posts against sends. Posts from one thread are handled on the UI thread
+//    in the order they were made. A Send from a worker is handled after every
+//    post that thread made before it, and returns the handler's result once
+//    the handler has run. A Send made on the UI thread runs its handler at
+//    once, ahead of anything queued.
+// 3. Modal requests (PIN dialog, notice, message box) made on a worker run on
+//    the UI thread and block the worker until they have ended; made on the UI
+//    thread they run there at once. A worker's request is not served while the
+//    UI thread is busy elsewhere (in a handler, a join), only when it handles
+//    its queue: its own loop, or PumpUntil.
+// 4. PumpUntil on the UI thread handles queued posts, sends, timers and modal
+//    requests while it waits, so the UI thread may wait for a worker that
+//    sends or asks for a dialog; on another thread it only waits. It returns
+//    true as soon as the condition holds, false when the time-out passed.
+// 5. The UI thread never waits for a thread in any other way unless that
+//    thread cannot be waiting for the UI thread. Once the window's exit has
+//    begun, modal requests return at once with their cancel answer (the PIN
+//    dialog unconfirmed, the notice 2); once the window has ended, sends and
+//    modal requests not yet begun return at once, unhandled.
 class CWindowSeam {
 public:
     // Receivers of the numbered window messages.

@@ -1,5 +1,7 @@
 #include "platform/CKeyStore.h"
 
+#include "platform/CFdIo.h"
+#include "platform/CSharedFiles.h"
 #include "platform/CSystemPaths.h"
 
 #include <algorithm>
@@ -71,9 +73,21 @@ bool CKeyStore::CreateKey(const std::string& key) const
     const auto dir = KeyDirectory(key);
     if (!dir)
         return false;
+    // One folder at a time below the root, each shared by the modem's group
+    // and never a link (root writes here).
     std::error_code ec;
-    fs::create_directories(*dir, ec);
-    return fs::is_directory(*dir, ec);
+    if (!fs::is_directory(m_root, ec) && !fs::create_directories(m_root, ec))
+        return false;
+    std::size_t start = m_root.size() + 1;
+    while (start <= dir->size()) {
+        std::size_t end = dir->find('/', start);
+        if (end == std::string::npos)
+            end = dir->size();
+        if (!CSharedFiles::MakeFolder(dir->substr(0, end)))
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::vector<std::string> CKeyStore::SubKeys(const std::string& key) const
@@ -121,17 +135,12 @@ bool CKeyStore::WriteValue(const std::string& key, const std::string& name, cons
     const auto file = ValueFile(key, name);
     if (!file || !CreateKey(key))
         return false;
-    const std::string temp = *file + ".tmp." + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << value;
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), file->c_str()) != 0) {
+    std::string temp;
+    const int fd = CSharedFiles::MakeTemporary(*file, CSharedFiles::kFileMode, temp);
+    if (fd < 0)
+        return false;
+    const bool written = CFdIo::WriteAll(fd, value);
+    if (::close(fd) != 0 || !written || std::rename(temp.c_str(), file->c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
     }

@@ -1,6 +1,7 @@
 #include "platform/CProfileFile.h"
 
 #include "platform/CFdIo.h"
+#include "platform/CSharedFiles.h"
 // Profile files are 8-bit text: no character conversion.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -20,13 +21,15 @@ namespace brivex {
 
 namespace {
 
-constexpr mode_t kProfileMode = 0660;  // the file holds the dial-up password and the PIN
+constexpr mode_t kProfileMode = CSharedFiles::kFileMode;  // the file holds the dial-up password and the PIN
 
 class FileLock {
 public:
     explicit FileLock(const std::string& path)
     {
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kProfileMode);
+        // Group read-write whatever the umask: the next user of the modem's
+        // group takes the same lock.
+        m_fd = CSharedFiles::Open(path, O_RDWR);
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
             ::close(m_fd);
             m_fd = -1;

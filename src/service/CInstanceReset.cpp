@@ -1,6 +1,20 @@
 #include "service/CInstanceReset.h"
 
+#include <cctype>
+
 namespace brivex {
+
+namespace {
+
+std::string Lower(const std::optional<std::string>& value)
+{
+    std::string text = value.value_or("");
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
 
 CInstanceReset::CInstanceReset(CKeyStore store, CSysfs sysfs, bool rebind, Writer writer)
     : m_store(std::move(store)), m_sysfs(std::move(sysfs)), m_rebind(rebind), m_write(std::move(writer))
@@ -29,7 +43,10 @@ int CInstanceReset::Rebind() const
         if (name.find(':') != std::string::npos)
             continue;
         const auto real = CSysfs::RealPath(devices + "/" + name);
-        if (!real || CSysfs::ReadAttribute(*real + "/serial") != Serial)
+        // Another maker's device may carry the same serial string.
+        if (!real || CSysfs::ReadAttribute(*real + "/serial") != Serial ||
+            Lower(CSysfs::ReadAttribute(*real + "/idVendor")) != "9e3c" ||
+            Lower(CSysfs::ReadAttribute(*real + "/idProduct")) != "6502")
             continue;
         m_write(*real + "/authorized", "0");
         m_write(*real + "/authorized", "1");

@@ -24,7 +24,7 @@ public:
     void Run() const;
     // Removes the record with all its sub keys; a missing record is no error.
     bool DeleteRecord() const;
-    // Re-authorises every present USB device with the instance's serial;
+    // Re-authorises every present 9e3c:6502 USB device with the instance's serial;
     // returns how many were found.
     int Rebind() const;
 

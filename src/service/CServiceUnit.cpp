@@ -99,9 +99,8 @@ CServiceUnit::Result CServiceUnit::Install(const std::string& executablePath) co
 
 CServiceUnit::Result CServiceUnit::Uninstall() const
 {
+    // No unit (even no unit directory) is what removal wants: no error.
     std::error_code ec;
-    if (!fs::is_directory(m_unitDirectory, ec))
-        return Result::NoServiceManager;
     if (!IsInstalled())
         return Result::Ok;
     if (!fs::is_regular_file(UnitPath(), ec))

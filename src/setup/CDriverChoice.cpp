@@ -22,8 +22,8 @@ bool IsUsableName(const std::string& name)
 
 }  // namespace
 
-CDriverChoice::CDriverChoice(CKeyStore store, CSysfs sysfs, bool applyToKernel)
-    : m_store(std::move(store)), m_sysfs(std::move(sysfs)), m_applyToKernel(applyToKernel)
+CDriverChoice::CDriverChoice(CKeyStore store, CSysfs sysfs, bool applyToKernel, Writer writer)
+    : m_store(std::move(store)), m_sysfs(std::move(sysfs)), m_applyToKernel(applyToKernel), m_write(std::move(writer))
 {
 }
 
@@ -61,35 +61,57 @@ void CDriverChoice::Set(const std::string& service) const
         return;
     for (const auto& instance : m_store.SubKeys(DeviceKey))
         m_store.WriteValue(std::string(DeviceKey) + "\\" + instance, "Service", service);
-    if (!m_applyToKernel)
+    if (!m_applyToKernel || devices.empty())
         return;
-    for (const auto& device : devices)
-        ApplyToKernel(device, service);
+    if (service == MassStorage)
+        BindMassStorage(devices);
+    else
+        BindSerialInterfaces(devices);
 }
 
-void CDriverChoice::ApplyToKernel(const std::string& devicePath, const std::string& service) const
+void CDriverChoice::BindSerialInterfaces(const std::vector<std::string>& devices) const
 {
-    const bool storage = service == MassStorage;
-    const std::string target = m_sysfs.Path(std::string("bus/usb/drivers/") + (storage ? "usb-storage" : "option"));
-    const std::string other = m_sysfs.Path(std::string("bus/usb/drivers/") + (storage ? "option" : "usb-storage"));
-    if (CSysfs::IsDirectory(other))
-        CSysfs::WriteAttribute(other + "/remove_id", DeviceIds);
-    if (CSysfs::IsDirectory(target))
-        CSysfs::WriteAttribute(target + "/new_id", DeviceIds);
+    // A dynamic id that "-T" gave the mass-storage driver would take the
+    // interfaces back at the next plug-in.
+    const std::string storage = m_sysfs.Path("bus/usb/drivers/usb-storage");
+    if (CSysfs::IsDirectory(storage))
+        m_write(storage + "/remove_id", DeviceIds);
+    // The usb-serial bus keeps the dynamic id of the serial driver and of its
+    // USB interface driver; the kernel binds matching free interfaces at once.
+    const std::string serial = m_sysfs.Path("bus/usb-serial/drivers/option1");
+    if (CSysfs::IsDirectory(serial))
+        m_write(serial + "/new_id", std::string(DeviceIds) + " ff");
+    const std::string option = m_sysfs.Path("bus/usb/drivers/option");
+    for (const auto& device : devices)
+        for (const auto& name : CSysfs::List(device)) {
+            const std::string iface = device + "/" + name;
+            if (CUsbInterfaceList::ReadHex(iface + "/bInterfaceClass", 2) == "FF")
+                MoveInterface(iface, option);
+        }
+}
 
-    const auto targetReal = CSysfs::RealPath(target);
-    for (const auto& name : CSysfs::List(devicePath)) {
-        const std::string iface = devicePath + "/" + name;
-        if (!CSysfs::Exists(iface + "/bInterfaceNumber"))
-            continue;
-        const auto bound = CSysfs::RealPath(iface + "/driver");
-        if (bound && targetReal && *bound == *targetReal)
-            continue;
-        if (bound)
-            CSysfs::WriteAttribute(*bound + "/unbind", name);
-        if (targetReal)
-            CSysfs::WriteAttribute(*targetReal + "/bind", name);
-    }
+void CDriverChoice::BindMassStorage(const std::vector<std::string>& devices) const
+{
+    const std::string storage = m_sysfs.Path("bus/usb/drivers/usb-storage");
+    if (CSysfs::IsDirectory(storage))
+        m_write(storage + "/new_id", DeviceIds);
+    for (const auto& device : devices)
+        for (const auto& name : CSysfs::List(device))
+            if (CSysfs::Exists(device + "/" + name + "/bInterfaceNumber"))
+                MoveInterface(device + "/" + name, storage);
+}
+
+void CDriverChoice::MoveInterface(const std::string& interfacePath, const std::string& driverDirectory) const
+{
+    const auto target = CSysfs::RealPath(driverDirectory);
+    const auto bound = CSysfs::RealPath(interfacePath + "/driver");
+    if (bound && target && *bound == *target)
+        return;
+    const std::string name = std::filesystem::path(interfacePath).filename().string();
+    if (bound)
+        m_write(*bound + "/unbind", name);
+    if (target)
+        m_write(*target + "/bind", name);
 }
 
 }  // namespace brivex

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brivex {
@@ -25,9 +26,17 @@ std::string CLaunchWatcher::DefaultLockDirectory()
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
         return runtime;
+    // The temporary directory is everyone's: a lock there would let one
+    // user's watcher stop every other user's. Each user gets a folder of
+    // their own, and one that somebody else made does not count.
     std::error_code ec;
     const auto temp = std::filesystem::temp_directory_path(ec);
-    return ec ? std::string("/tmp") : temp.string();
+    const std::string own = (ec ? std::string("/tmp") : temp.string()) + "/veku-" + std::to_string(::geteuid());
+    ::mkdir(own.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return "";
+    return own;
 }
 
 std::string CLaunchWatcher::LockPath() const
@@ -41,6 +50,8 @@ bool CLaunchWatcher::AcquireLock()
         return true;
     // Close-on-exec: the main program must not keep the lock alive after the
     // watcher is gone.
+    if (m_config.lockDirectory.empty())
+        return false;
     const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
@@ -72,12 +83,27 @@ int CLaunchWatcher::RunPass()
     std::ostream& out = m_config.out ? *m_config.out : std::cout;
     SPassContext context;
     const CDeviceMatcher matcher{CSysfs(m_config.sysfsRoot)};
+    std::vector<std::string> ids, found;
     const int result = matcher.RunPass(m_config.pattern, context, [&](const SDeviceNode& node, SPassContext& ctx) {
-        if (ctx.flags & SPassContext::ReportInstance)
-            out << node.instanceId << '\n' << std::flush;
+        const auto status = CDeviceStatus::Read(node);
+        if (ctx.flags & SPassContext::ReportInstance) {
+            ids.push_back(node.instanceId);
+            found.push_back(node.instanceId + (status ? " " + std::to_string(status->flags) + " " +
+                                                            std::to_string(status->problem)
+                                                      : std::string(" ?")));
+        }
         if (ctx.flags & SPassContext::EvaluateStatus)
-            CDeviceStatus::Evaluate(CDeviceStatus::Read(node), m_state);
+            CDeviceStatus::Evaluate(status, m_state);
     });
+    // A background program runs all day: the instance lines go out when
+    // what the pass found changed (an instance came, went, started or got a
+    // problem), not every second.
+    if (found != m_reported) {
+        for (const auto& id : ids)
+            out << id << '\n';
+        out << std::flush;
+        m_reported = std::move(found);
+    }
     if (result != CDeviceMatcher::PassCompleted || context.count == 0)
         m_state.deviceRunning = 0;
     ++m_passes;

@@ -23,7 +23,7 @@ public:
         std::string ownName;        // upper-cased executable name, names the lock
         std::string ownDirectory;   // where the OVL folder is
         std::string sysfsRoot;
-        std::string lockDirectory;  // $XDG_RUNTIME_DIR or the temp directory
+        std::string lockDirectory;  // one of the user's own (DefaultLockDirectory)
         std::chrono::milliseconds cycle{1000};
         std::string pattern = "USB\\VID_9E3C&PID_6502&MI_02";
         std::ostream* out = nullptr;  // instance lines; standard output when null
@@ -34,6 +34,9 @@ public:
     CLaunchWatcher(const CLaunchWatcher&) = delete;
     CLaunchWatcher& operator=(const CLaunchWatcher&) = delete;
 
+    // $XDG_RUNTIME_DIR, else the user's own folder "veku-<uid>" in the
+    // temporary directory (made 0700 when missing); "" when that folder is
+    // not a private folder of the user's, and then no lock can be taken.
     static std::string DefaultLockDirectory();
     std::string LockPath() const;
     // False when another watcher holds the lock (or it cannot be made).
@@ -58,6 +61,8 @@ private:
     SConfig m_config;
     int m_lockFd = -1;
     SLaunchState m_state;
+    // What the last printed pass found: each instance with its status.
+    std::vector<std::string> m_reported;
     std::vector<pid_t> m_children;
     CEvent m_stop{CEvent::Reset::Manual};
     std::thread m_thread;

@@ -40,6 +40,8 @@ bool CScheduler::Schedule(std::time_t now, const std::string& executablePath)
     CChildProcess::SOptions options;
     options.searchPath = true;
     options.input = JobText(executablePath);
+    // "at" reports the job it made on its standard error; veku prints nothing.
+    options.outputFile = "/dev/null";
     const auto status = CChildProcess::Run({"at", AtTimeArgument(ScheduledTime(now))}, options, std::chrono::seconds(10));
     return status && *status == 0;
 }

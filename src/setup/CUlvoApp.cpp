@@ -60,7 +60,8 @@ int CUlvoApp::Run(const std::string& option, std::time_t now) const
     if (option.empty())
         return RunWatcher();
     if (option == "-R" || option == "-T") {
-        const CDriverChoice choice(CKeyStore::FromEnvironment(), CSysfs::FromEnvironment(), ::geteuid() == 0);
+        const CDriverChoice choice(CKeyStore::FromEnvironment(), CSysfs::FromEnvironment(), m_hooks.asRoot,
+                                   m_hooks.writeSysfs);
         choice.Set(option == "-R" ? CDriverChoice::Composite : CDriverChoice::MassStorage);
     } else if (option == "-D") {
         CScheduler::Schedule(now, m_self.path);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "setup/CCdEject.h"
+#include "setup/CDriverChoice.h"
 #include "setup/CProcessKiller.h"
 
 #include <ctime>
 #include <string>
+#include <unistd.h>
 
 namespace brivex {
 
@@ -23,6 +25,9 @@ public:
         std::string procRoot = "/proc";
         CProcessKiller::Terminate terminate = CProcessKiller::SendTerminate;
         CCdEject::OpenDoor openDoor = CCdEject::EjectDevice;
+        // "-R" and "-T" change the kernel's bindings only as root.
+        bool asRoot = ::geteuid() == 0;
+        CDriverChoice::Writer writeSysfs = CSysfs::WriteAttribute;
     };
 
     explicit CUlvoApp(SSelf self);

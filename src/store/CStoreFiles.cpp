@@ -1,6 +1,7 @@
 #include "store/CStoreFiles.h"
 
 #include "app/CDebugViews.h"
+#include "platform/CSharedFiles.h"
 #include "store/CDaoException.h"
 #include "store/CDaoPbookDb.h"
 #include "store/CDaoSmsDb.h"
@@ -82,17 +83,12 @@ bool CopyToTemporary(const std::filesystem::path& store, std::string& temporary)
     const int from = open(store.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0)
         return false;
-    std::string pattern = temporary + ".XXXXXX";
-    const int to = mkostemp(pattern.data(), O_CLOEXEC);
+    // Every user of the modem's group opens the copy, whatever the umask.
+    const int to = CSharedFiles::MakeTemporary(temporary, CSharedFiles::kFileMode, temporary);
     if (to < 0) {
         close(from);
         return false;
     }
-    temporary = pattern;
-    // The copy keeps the store file's permissions rather than the temporary's 0600.
-    struct stat info {};
-    if (fstat(from, &info) == 0)
-        fchmod(to, info.st_mode & 0666);
     const bool copied = CopyBytes(from, to);
     close(from);
     const bool closed = close(to) == 0;
@@ -127,6 +123,11 @@ std::filesystem::path CStoreFiles::WorkingCopyPath(const std::filesystem::path& 
     return dir / kWorkingCopy;
 }
 
+std::filesystem::path CStoreFiles::WorkingCopyLocation(const std::filesystem::path& dir)
+{
+    return LinkTarget(WorkingCopyPath(dir));
+}
+
 bool CStoreFiles::PrepareWorkingCopy(const std::filesystem::path& dir)
 {
     const std::filesystem::path store = StorePath(dir);
@@ -134,7 +135,7 @@ bool CStoreFiles::PrepareWorkingCopy(const std::filesystem::path& dir)
     // An installation may keep the files in a writable directory and link
     // them beside the executable: the new copy is then made and renamed in
     // the directory the link points into, and the link stays.
-    const std::filesystem::path copy = LinkTarget(WorkingCopyPath(dir));
+    const std::filesystem::path copy = WorkingCopyLocation(dir);
     if (!std::filesystem::is_regular_file(store, ec)) {
         BX_LOG(LEVEL_DB, "no store file %s", store.c_str());
         return false;

@@ -23,6 +23,9 @@ public:
 
     static std::filesystem::path StorePath(const std::filesystem::path& dir);
     static std::filesystem::path WorkingCopyPath(const std::filesystem::path& dir);
+    // Where the working copy really is: the installation links it beside the
+    // executable into the shared data directory.
+    static std::filesystem::path WorkingCopyLocation(const std::filesystem::path& dir);
 
     // Replaces the working copy by a byte copy of the store file, made in a
     // temporary file beside it and renamed into place, so the old copy stays

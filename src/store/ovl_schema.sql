@@ -1,5 +1,5 @@
--- The store file "OVL.MDB" with its three empty tables. The build makes the
--- file from this text and the store's tests build their databases from it.
+-- The store file "OVL.MDB" with its three empty tables and the table of kept
+-- messages. The build makes the file from this text and the store's tests build their databases from it.
 -- Columns keep their order; "index" is a keyword and is always quoted.
 -- The checks keep the sizes the record classes bind: 255-byte texts, bytes
 -- 0..255 and a message array of at most 2048 bytes.
@@ -29,3 +29,17 @@ CREATE TABLE ferrox_vcall (
     time         TEXT CHECK (length(CAST(time AS BLOB)) <= 255),
     call_time    TEXT CHECK (length(CAST(call_time AS BLOB)) <= 255)
 );
+
+-- Received messages kept after their pop-up (newest first by id). The
+-- program makes this table itself in a store file from before it existed.
+CREATE TABLE IF NOT EXISTS ferrox_kept_sms (
+    id         INTEGER PRIMARY KEY AUTOINCREMENT,
+    cb_number  TEXT NOT NULL CHECK (length(CAST(cb_number AS BLOB)) <= 64),
+    time       INTEGER NOT NULL,
+    message    TEXT NOT NULL CHECK (length(CAST(message AS BLOB)) <= 1024),
+    storage    INTEGER NOT NULL,
+    slot       INTEGER NOT NULL,
+    stored_at  INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ferrox_kept_sms_same
+    ON ferrox_kept_sms (storage, slot, time, cb_number);

@@ -52,6 +52,7 @@ CDeviceWatch::CDeviceWatch(CEngine& engine, CConnectionThread* connection, Timin
 
 CDeviceWatch::~CDeviceWatch()
 {
+    m_engine.DiagPort().SetHangUpHandler({});
     if (m_thread.joinable())
         Stop();
     // The thread uses this object to the end: it must be gone before it is.
@@ -75,6 +76,11 @@ bool CDeviceWatch::Start()
     }
     m_state = kWatching;
     m_running = true;
+    m_hungUp = false;
+    m_engine.DiagPort().SetHangUpHandler([this] {
+        m_hungUp = true;
+        m_event.Signal();
+    });
     m_thread = std::thread([this] { Run(); });
     return true;
 }
@@ -89,6 +95,7 @@ void CDeviceWatch::Stop()
     m_event.Signal();
     m_removal.Set();
 
+    m_engine.DiagPort().SetHangUpHandler({});
     std::lock_guard lock(m_threadMutex);
     if (!m_thread.joinable())
         return;
@@ -114,12 +121,13 @@ void CDeviceWatch::Run()
         return;
     }
     while (true) {
-        const milliseconds period = m_state.load() == kGone ? m_timing.removed : m_timing.watching;
-        // An event that cannot be waited on must not turn the loop into a spin.
-        if (m_event.Wait(period) == CWatchEvent::Wake::Error)
-            Pause(period);
+        const bool gone = m_state.load() == kGone;
+        WaitForChange(gone ? m_timing.removed : m_timing.watching, gone);
         if (StopRequested())
             break;
+        // A hang-up seen while a removal was handled belongs to that removal.
+        const bool hungUp = m_hungUp.exchange(false);
+        FollowDriver();
         const int count = ReadCount();
         if (count < 0) {
             std::uint8_t state = m_state.load();
@@ -132,7 +140,9 @@ void CDeviceWatch::Run()
         // A removal found in this pass is judged "back or gone" only in the
         // next one, after the removal wait and a fresh count.
         const std::uint8_t pass = m_state.load();
-        if (pass == kWatching && count == 0)
+        if (pass == kWatching && hungUp && count != 0)
+            BX_LOG(LEVEL_ST, "device watch: the modem's port hung up, handled as a removal (Count %d)", count);
+        if (pass == kWatching && (count == 0 || hungUp))
             HandleRemoval();
         else if (pass == kGone && !HandleReturn(count)) {
             m_running = false;
@@ -151,6 +161,35 @@ bool CDeviceWatch::OpenDriverKey()
     discovery.FindDiagnosticPort();
     m_driverKey = discovery.DriverKeyName();
     return ReadCount() >= 0;
+}
+
+void CDeviceWatch::FollowDriver()
+{
+    // While the watched driver serves ports the search (and its log lines)
+    // is spared; without them the modem may be back under the other driver.
+    if (ReadCount() > 0)
+        return;
+    CPortDiscovery discovery;
+    discovery.FindDiagnosticPort();
+    if (discovery.DriverType() != -1)
+        m_driverKey = discovery.DriverKeyName();
+}
+
+void CDeviceWatch::WaitForChange(milliseconds period, bool whole)
+{
+    const auto deadline = std::chrono::steady_clock::now() + period;
+    while (!StopRequested()) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= milliseconds(0))
+            return;
+        // An event that cannot be waited on must not turn the loop into a spin.
+        if (m_event.Wait(left) == CWatchEvent::Wake::Error) {
+            Pause(left);
+            return;
+        }
+        if (!whole)
+            return;
+    }
 }
 
 int CDeviceWatch::ReadCount() const

@@ -28,6 +28,12 @@ class CEngine;
 // restarts from main-window timer 114); if not, the program ends with a
 // message and timer 112.
 //
+// The diagnostic port's hang-up wakes the watch and counts as a removal,
+// so a modem pulled and put back between two reads is still handled as
+// removed and returned. Whenever the watched driver shows no ports the
+// driver is looked up afresh: a modem that returns under the other driver is
+// found there.
+//
 // Every wait ends at once when the exit path stops the watch.
 class CDeviceWatch {
 public:
@@ -86,6 +92,13 @@ private:
     // Opens the driver's key: the Enum key of the driver port discovery
     // settled on. False when the key does not exist.
     bool OpenDriverKey();
+    // The pass's first step: while the watched driver shows no ports, the
+    // driver the modem is found under now; the last key stays while the
+    // modem is under neither.
+    void FollowDriver();
+    // The pass's wait: after a removal it lasts the whole period (only the
+    // stop request ends it), so the return is judged on a fresh count.
+    void WaitForChange(std::chrono::milliseconds period, bool whole);
     // Count of the driver key; -1 when the key cannot be read.
     int ReadCount() const;
     void HandleRemoval();
@@ -114,6 +127,8 @@ private:
     std::string m_driverKey;
 
     CWatchEvent m_event;
+    // Set by the diagnostic port's hang-up; taken by the next pass.
+    std::atomic<bool> m_hungUp{false};
     // Exists (registered with the connection thread) only while a removal is handled.
     CEvent m_removal{CEvent::Reset::Manual};
     std::atomic<bool> m_removalExists{false};

@@ -57,6 +57,23 @@ TEST_F(ConfigTest, OnlyTheValueOneKeepsTheWindowOnTop)
     }
 }
 
+// One reading of the tone-length choice for the main window and the settings
+// view: only the number 0 asks for continuous tones.
+TEST_F(ConfigTest, OnlyTheNumberZeroAsksForContinuousTones)
+{
+    EXPECT_EQ(CConfig::DtmfMode(), 0) << "no key: the default \"-1\"";
+    const struct {
+        const char* file;
+        int mode;
+    } cases[] = {{"[dtmf_len]\nnum=0\n", 1},  {"[dtmf_len]\nnum=-1\n", 0}, {"[dtmf_len]\nnum=1\n", 0},
+                 {"[dtmf_len]\nnum=\n", 0},   {"[dtmf_len]\nnum=abc\n", 0}, {"[dtmf_len]\nnum= 0\n", 1},
+                 {"[top]\nnum=0\n", 0}};
+    for (const auto& c : cases) {
+        dir.write("fer_dialer.ini", c.file);
+        EXPECT_EQ(CConfig::DtmfMode(), c.mode) << c.file;
+    }
+}
+
 TEST_F(ConfigTest, TheTrafficDirectoryIsAPlainPrefix)
 {
     CConfig::Write(keys::CurDir, "/data/traffic");

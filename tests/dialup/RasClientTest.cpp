@@ -150,7 +150,7 @@ TEST(RasEntry, ExistingEntryIsUpdatedInPlaceWithItsAccount)
     ASSERT_TRUE(params);
     EXPECT_EQ(params->userName, "new user");
     EXPECT_EQ(params->password, "new \"secret\"");
-    EXPECT_EQ(ModeOf(book.EntryFile(kEntry, ".dialparams")), 0600u);
+    EXPECT_EQ(ModeOf(book.EntryFile(kEntry, ".dialparams")), 0660u);
     EXPECT_EQ(book.Directory(), world.Modem().Tree().SysDir().string() + "/VOZUDI");
 }
 
@@ -284,7 +284,8 @@ TEST_F(RasDial, SessionThroughTheModemsDataPort)
     for (const auto& line : world.Record())
         EXPECT_NE(line.rfind("password-on-command-line", 0), 0u) << line;
     const CRasPhonebook book(kBook);
-    EXPECT_TRUE(world.RecordHas("optfile " + book.EntryFile(kEntry, ".pppd") + " 600"));
+    // The options file is the group's, like the profile that holds the same account.
+    EXPECT_TRUE(world.RecordHas("optfile " + book.EntryFile(kEntry, ".pppd") + " 660"));
 
     RasConnection found;
     ASSERT_EQ(client.FindConnection("corvana network", found), 1);

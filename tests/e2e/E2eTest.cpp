@@ -4,6 +4,7 @@
 #include "CE2eWorld.h"
 
 #include "app/CConfig.h"
+#include "store/CKeptMessages.h"
 #include "support/EnvGuard.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,9 @@ TEST_F(E2eTest, SecondStartBringsTheFirstForwardAndEnds)
     ExpectCleanExit(first.WaitExit(CE2eWorld::kWaitMs));
 }
 
-TEST_F(E2eTest, NewMessagePopsUpAndIsThenDeletedFromTheModem)
+// The message is kept in the store file before its slot goes, and the next
+// start (which re-creates the working copy) still finds it there.
+TEST_F(E2eTest, NewMessagePopsUpIsKeptAndIsThenDeletedFromTheModem)
 {
     Plug();
     CBrivexProcess brivex;
@@ -156,8 +159,20 @@ TEST_F(E2eTest, NewMessagePopsUpAndIsThenDeletedFromTheModem)
         return m_world.Modem().WithState([](sim::CSimModemState& s) { return s.FindSms(6, 3) == nullptr; });
     }));
     EXPECT_TRUE(brivex.Running());
+    EXPECT_LT(m_world.Log().find("message of slot 3 kept"), m_world.Log().find("pop-up slot 3 deleted"));
     brivex.Signal(SIGTERM);
     ExpectCleanExit(brivex.WaitExit(CE2eWorld::kWaitMs));
+
+    // The log holds the first run too: the second start is its second worker start.
+    CBrivexProcess again;
+    ASSERT_TRUE(m_world.Start(again));
+    ASSERT_TRUE(CE2eWorld::WaitFor([&] { return m_world.CountInLog(kWorkerStarted) >= 2; })) << m_world.Log();
+    const auto kept = CKeptMessages(m_world.WorkDir() / "OVL.MDB").ListNewest();
+    ASSERT_EQ(kept.rows.size(), 1u);
+    EXPECT_EQ(kept.rows[0].number, "5550123");
+    EXPECT_EQ(kept.rows[0].text, "Meet at noon");
+    again.Signal(SIGTERM);
+    ExpectCleanExit(again.WaitExit(CE2eWorld::kWaitMs));
 }
 
 TEST_F(E2eTest, PinRequiredAsksForItAndLeavingTheDialogEndsTheProgram)

@@ -3,6 +3,8 @@
 // and gets 0x7FF0 when the worker ends first.
 #include "app/CDebugViews.h"
 #include "modem/CCardPackets.h"
+#include "modem/CGeneralPackets.h"
+#include "modem/CPhonebookPackets.h"
 #include "modem/DiagCommands.h"
 #include "modem/PhonebookEntry.h"
 #include "modem/WorkerCommands.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +137,51 @@ TEST_F(ModemOpsHandOverTest, WorkerEndingFirstGivesWorkerEnding)
     EXPECT_EQ(First(QOR_CMD_PBOOK, QOR_SUB_PB_WRITE), -1);
     EXPECT_TRUE(h.WaitForCommand(DM_HALTED));
     EXPECT_EQ(h.Fake().EventsOf("cursor").back().a, 0);
+}
+
+// Two hand-overs back to back (a phonebook change: delete, then write): the
+// second finds the worker still parked by the first. The worker polls on
+// after both, whatever was queued between them.
+TEST_F(ModemOpsHandOverTest, TwoHandOversInARowLeaveTheWorkerPolling)
+{
+    StartPolling();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        h.Fake().RunOnUiThread([&] {
+            EXPECT_EQ(h.Engine().Ops().DmSub(DM_PBOOK_INFO, PB_STORAGE_MEMORY, false), DM_PBOOK_INFO);
+            EXPECT_EQ(h.Engine().Ops().DmSub(DM_PBOOK_INFO, PB_STORAGE_MEMORY, false), DM_PBOOK_INFO);
+        });
+        const Bytes status = CGeneralPackets::BuildStatusRequest().ToVector();
+        const std::size_t before = Count(status);
+        EXPECT_TRUE(h.WaitFor([&](const Events&) { return Count(status) >= before + 5; }, 15000))
+            << "the worker stopped polling in command 0x" << std::hex << h.State().currentCommand.load();
+        EXPECT_FALSE(h.Engine().Worker().IsCommandQueued(DM_STOP_WORK));
+    }
+}
+
+// While the port is lent and an end request waits for it, every pass of
+// the parked worker still waits its period instead of spinning.
+TEST_F(ModemOpsHandOverTest, LentWorkerWaitsEveryPassWhileAnEndIsQueued)
+{
+    StartPolling();
+    // The operation's answer never comes: it holds the port for its 3 s time-out.
+    const Bytes info = CPhonebookPackets::BuildInfo(PB_STORAGE_MEMORY)->ToVector();
+    char head[16];
+    std::snprintf(head, sizeof head, "%02X %02X %02X", info[0], info[1], info[2]);
+    h.Control(std::string("dropfor 1 ") + head);
+    std::uint16_t result = 0;
+    std::thread caller([&] { result = h.Engine().Ops().DmSub(DM_PBOOK_INFO, PB_STORAGE_MEMORY, false); });
+    ASSERT_TRUE(h.WaitForLog("Dm Sub DM_PBOOK_INFO:"));
+    ASSERT_EQ(h.State().currentCommand.load(), DM_PARKED);
+    ASSERT_TRUE(h.Engine().Worker().PostCommand(DM_END_WORK));
+    const std::uint64_t before = h.Engine().Worker().Passes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const std::uint64_t passes = h.Engine().Worker().Passes() - before;
+    EXPECT_LE(passes, 10u) << "a 200 ms pass ran " << passes << " times in one second";
+    EXPECT_EQ(h.State().currentCommand.load(), DM_PARKED);  // the end waits for the port
+    caller.join();
+    EXPECT_EQ(result, DM_RESULT_TRANSACTION_FAILED);
+    EXPECT_TRUE(h.WaitForCommand(DM_HALTED));
 }
 
 // The pop-up's delete from the window's thread goes through the hand-over too.

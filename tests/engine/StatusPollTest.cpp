@@ -4,6 +4,7 @@
 // warning.
 #include "app/CConfig.h"
 #include "app/CDebugViews.h"
+#include "modem/CGeneralPackets.h"
 #include "modem/DiagCommands.h"
 #include "modem/WorkerCommands.h"
 #include "support/CEngineHarness.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -229,6 +231,37 @@ TEST_F(StatusPollTest, StorageFullNoticeOncePerChange)
     h.Control("storagefull 1");
     ASSERT_TRUE(WaitPasses(2));
     EXPECT_EQ(h.Fake().EventsOf("notice").size(), 2u);
+}
+
+// A banner the modem does not answer is logged and counted, and the pass
+// goes on to the status record, which keeps the display current.
+TEST_F(StatusPollTest, FailedBannerReadDoesNotEndThePass)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    StartPolling();
+    const Bytes banner = CGeneralPackets::BuildBannerRequest().ToVector();
+    const Bytes status = CGeneralPackets::BuildStatusRequest().ToVector();
+    char head[16];
+    std::snprintf(head, sizeof head, "%02X %02X %02X", banner[0], banner[1], banner[2]);
+    const std::size_t from = h.WireRequests().size();
+    h.Control(std::string("dropfor 2 ") + head);
+    // Two failed banner reads, then a good one.
+    ASSERT_TRUE(h.WaitUntil([&] {
+        const auto wire = h.WireRequests();
+        return std::count(wire.begin() + static_cast<long>(from), wire.end(), banner) >= 3;
+    }, 30000));
+    ASSERT_TRUE(WaitPasses(1));
+    const auto wire = h.WireRequests();
+    int failed = 0;
+    for (std::size_t i = from; i < wire.size() && failed < 2; ++i) {
+        if (wire[i] != banner)
+            continue;
+        ++failed;
+        ASSERT_LT(i + 1, wire.size());
+        EXPECT_EQ(wire[i + 1], status) << "banner read " << failed << " was not followed by the status record";
+    }
+    EXPECT_TRUE(h.LogContains("DM_GET_INFO error."));
+    EXPECT_FALSE(h.LogContains("did not communication"));
 }
 
 TEST_F(StatusPollTest, WeakSignalWarnsOnceWhileCharging)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -321,6 +322,62 @@ TEST_F(WorkerE2E, PinDialogClosedByStopEndsOnlyTheWorker)
     EXPECT_FALSE(h.Fake().TimerRunning(113));
     EXPECT_FALSE(HasEvent(h.Fake().Events(), "timer", 113));
     EXPECT_EQ(Count(CCardPackets::BuildVerifyChv("5960").ToVector()), 0u);
+}
+
+// The modem pulled out while the PIN dialog waits: the removal closes the
+// dialog and still runs its stop operation, so the port is closed and the
+// restart on the modem's return opens it again.
+TEST_F(WorkerE2E, PinDialogClosedByRemovalStopsThePortAndTheRestartOpensIt)
+{
+    h.Control("lock 2");
+    h.Fake().SetPinAnswer(true, [&](CWindowSeam::PinMode) {
+        h.Fake().WaitFor([](const Events& e) { return HasEvent(e, "pin-cancel", 0); }, 20000);
+    });
+    h.Start();
+    ASSERT_TRUE(h.WaitForEvent("pin", static_cast<int>(CWindowSeam::PinMode::Verify)));
+    h.Control("unplug");
+    // What the device watch does on the removal.
+    ASSERT_TRUE(h.Engine().Worker().PostCommand(DM_DEVICE_NULL, true));
+    ASSERT_TRUE(h.WaitUntil([&] { return !h.Engine().Worker().Running(); }));
+    EXPECT_EQ(h.State().currentCommand.load(), DM_HALTED);
+    EXPECT_TRUE(h.LogContains("DM_DEVICE_NULL: driver remove."));
+    EXPECT_TRUE(h.LogContains("dm thread close 2"));
+    EXPECT_FALSE(h.Engine().DiagPort().IsOpen());
+    EXPECT_TRUE(h.Engine().Worker().QueueSnapshot().empty());
+    EXPECT_FALSE(HasEvent(h.Fake().Events(), "timer", 113));
+
+    h.Control("lock 1");
+    h.Control("replug");
+    h.Start();
+    EXPECT_FALSE(HasText(h.Fake().Events(), "status", CDmControl::kPortNotOpened));
+    EXPECT_TRUE(h.Engine().DiagPort().IsOpen());
+    EXPECT_TRUE(h.WaitForCommand(DM_GET_INFO, 40000));
+}
+
+// The retry timer (UI thread) and the modem's return (device watch) can
+// start the worker at the same moment: one start wins, the other is refused,
+// and the thread handle is never replaced while a thread owns it.
+TEST_F(WorkerE2E, StartsFromTwoThreadsAtOnceStartOneWorker)
+{
+    CModemWorker& worker = h.Engine().Worker();
+    for (int round = 0; round < 100; ++round) {
+        std::atomic<int> ready{0};
+        std::atomic<int> started{0};
+        auto start = [&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            if (worker.Start(DM_PARKED))
+                started.fetch_add(1);
+        };
+        std::thread a(start), b(start);
+        a.join();
+        b.join();
+        ASSERT_EQ(started.load(), 1) << "round " << round;
+        ASSERT_TRUE(worker.PostCommand(DM_END_WORK, true));
+        ASSERT_TRUE(h.WaitUntil([&] { return !worker.Running(); }, 5000)) << "round " << round;
+    }
+    worker.Join();
 }
 
 // The message sound and 1533 come once per rise of the new-message count, not per pass.

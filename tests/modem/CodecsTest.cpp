@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         MinCase{Min1(0, 1, 0), 0, "111-1111"},
         MinCase{Min1(0x0C, 10, 0x3E7) | 0xFF000000, 0, "123-0000"},  // only 24 bits count
         MinCase{Min1(0x0C, 10, 0x3E7), 1000, std::nullopt},
+        MinCase{Min1(0x0C, 10, 0x3E7), 0x040C, std::nullopt},  // 1036: not read as 12 through ten bits
         MinCase{Min1(0x0C, 10, 1000), 0, std::nullopt},
         MinCase{Min1(0x0C, 0, 0), 0, std::nullopt},
         MinCase{Min1(0x0C, 11, 0), 0, std::nullopt},

@@ -13,11 +13,14 @@ using test::TempDir;
 
 constexpr const char* DeviceKey = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_9e3c&Pid_6502";
 
-// Two USB devices in a sysfs-shaped tree: the modem and another with a different serial.
-void AddUsbDevice(const TempDir& dir, const std::string& port, const std::string& serial)
+// A USB device in a sysfs-shaped tree.
+void AddUsbDevice(const TempDir& dir, const std::string& port, const std::string& serial,
+                  const std::string& vendor = "9e3c", const std::string& product = "6502")
 {
     const std::string device = "sys/devices/pci0000:00/0000:00:14.0/usb1/" + port;
     dir.write(device + "/serial", serial + "\n");
+    dir.write(device + "/idVendor", vendor + "\n");
+    dir.write(device + "/idProduct", product + "\n");
     dir.write(device + "/authorized", "1\n");
     dir.write(device + "/" + port + ":1.2/bInterfaceNumber", "02\n");
     fs::create_directories(dir / "sys/bus/usb/devices");
@@ -53,11 +56,13 @@ TEST(InstanceReset, AbsentRecordIsNoError)
     EXPECT_EQ(reset.Rebind(), 0);
 }
 
-TEST(InstanceReset, RebindReauthorisesTheDeviceWithTheSerialOnly)
+TEST(InstanceReset, RebindReauthorisesOnlyTheModemWithTheSerial)
 {
     TempDir dir;
-    AddUsbDevice(dir, "1-2", "055505200000");
+    AddUsbDevice(dir, "1-2", "055505200000", "9E3C");
     AddUsbDevice(dir, "1-3", "123");
+    AddUsbDevice(dir, "1-4", "055505200000", "1234");
+    AddUsbDevice(dir, "1-5", "055505200000", "9e3c", "6501");
     std::vector<std::pair<std::string, std::string>> writes;
     const CInstanceReset reset(CKeyStore(dir.str()), CSysfs(dir.str() + "/sys"), true,
                                [&](const std::string& path, const std::string& value) {

@@ -96,6 +96,18 @@ TEST_F(Registration, UnregServerRemovesItsEntriesButNotTheAppIdKey)
     EXPECT_EQ(Module().Register(Token::UnregServer), 0);
 }
 
+TEST_F(Registration, WithoutAUnitOrItsDirectoryRegServerAndUnregServerSucceed)
+{
+    auto module = Module();
+    fs::remove_all(m_dir / "units");
+    EXPECT_EQ(module.Register(Token::RegServer), 0);
+    EXPECT_TRUE(Store().KeyExists(CServiceModule::AppIdKey()));
+    EXPECT_EQ(module.Register(Token::UnregServer), 0);
+    EXPECT_FALSE(Store().KeyExists(CServiceModule::AppIdKey()));
+    EXPECT_EQ(m_err.str(), "");
+    EXPECT_FALSE(fs::exists(m_dir / "units"));
+}
+
 struct SFailureCase {
     const char* name;
     std::function<void(const TempDir&)> prepare;

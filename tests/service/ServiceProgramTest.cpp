@@ -58,6 +58,8 @@ protected:
         fs::create_directories(m_dir / "units");
         const std::string device = "sys/devices/usb1/1-2";
         m_dir.write(device + "/serial", "055505200000\n");
+        m_dir.write(device + "/idVendor", "9e3c\n");
+        m_dir.write(device + "/idProduct", "6502\n");
         m_dir.write(device + "/authorized", "1\n");
         fs::create_directories(m_dir / "sys/bus/usb/devices");
         fs::create_symlink("../../../devices/usb1/1-2", m_dir / "sys/bus/usb/devices/1-2");

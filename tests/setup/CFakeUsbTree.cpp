@@ -70,10 +70,12 @@ void CFakeUsbTree::Add(const SFakeDevice& device)
         links.push_back(ifLink);
         if (!itf.bound)
             continue;
-        Link(path + "/driver", Root() + "/bus/usb/drivers/option");
-        const std::string drvLink = Root() + "/bus/usb/drivers/option/" + name;
+        Link(path + "/driver", Root() + "/bus/usb/drivers/" + itf.driver);
+        const std::string drvLink = Root() + "/bus/usb/drivers/" + itf.driver + "/" + name;
         Link(drvLink, path);
         links.push_back(drvLink);
+        if (itf.driver != "option")
+            continue;
         const std::string ttyName = "ttyUSB" + std::to_string(tty++);
         fs::create_directories(path + "/" + ttyName);
         Link(path + "/" + ttyName + "/driver", Root() + "/bus/usb-serial/drivers/option1");

@@ -16,7 +16,8 @@ struct SFakeInterface {
     std::string subClass = "ff";
     std::string protocol = "ff";
     std::optional<std::string> authorized = "1";  // nullopt: no attribute file
-    bool bound = true;                            // driver link to "option" and a ttyUSB port
+    bool bound = true;                            // a driver link (and a ttyUSB port on "option")
+    std::string driver = "option";
     bool runtimeError = false;                    // power/runtime_status "error"
 };
 

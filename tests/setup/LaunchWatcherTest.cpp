@@ -1,4 +1,5 @@
 #include "CFakeUsbTree.h"
+#include "support/EnvGuard.h"
 
 #include "setup/CLaunchWatcher.h"
 
@@ -6,12 +7,14 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace brivex {
 namespace {
 
 using namespace std::chrono_literals;
 using test::CFakeUsbTree;
+using test::EnvGuard;
 using test::SFakeDevice;
 using test::WaitUntil;
 
@@ -126,6 +129,54 @@ TEST_F(LaunchWatcherTest, OneWatcherPerOwnName)
     first.reset();
     CLaunchWatcher third(Config());
     EXPECT_TRUE(third.AcquireLock());
+}
+
+TEST_F(LaunchWatcherTest, InstanceLinesOnlyWhenWhatThePassFoundChanges)
+{
+    const std::string line = "USB\\VID_9E3C&PID_6502&MI_02\\1-2:1.2\n";
+    CLaunchWatcher watcher(Config());
+    watcher.RunPass();
+    EXPECT_EQ(m_out.str(), "");
+    m_tree.Add(SFakeDevice{});
+    for (int pass = 0; pass < 5; ++pass)
+        watcher.RunPass();
+    EXPECT_EQ(m_out.str(), line);
+    // The interface loses its driver: a change, reported once.
+    std::filesystem::remove(m_tree.InterfacePath("1-2", 2) + "/driver");
+    watcher.RunPass();
+    watcher.RunPass();
+    EXPECT_EQ(m_out.str(), line + line);
+    m_tree.Remove("1-2");
+    watcher.RunPass();
+    m_tree.Add(SFakeDevice{});
+    watcher.RunPass();
+    watcher.RunPass();
+    EXPECT_EQ(m_out.str(), line + line + line);
+}
+
+TEST_F(LaunchWatcherTest, WithoutARuntimeDirectoryTheLockIsInAFolderOfTheUsersOwn)
+{
+    const std::string temp = (m_tree.Dir() / "tmp").string();
+    std::filesystem::create_directories(temp);
+    EnvGuard runtime("XDG_RUNTIME_DIR", std::nullopt);
+    EnvGuard tmpdir("TMPDIR", temp);
+    const std::string own = temp + "/veku-" + std::to_string(::geteuid());
+
+    EXPECT_EQ(CLaunchWatcher::DefaultLockDirectory(), own);
+    EXPECT_EQ(std::filesystem::status(own).permissions(), std::filesystem::perms::owner_all);
+    auto config = Config();
+    config.lockDirectory = CLaunchWatcher::DefaultLockDirectory();
+    CLaunchWatcher watcher(config);
+    EXPECT_TRUE(watcher.AcquireLock());
+    EXPECT_EQ(watcher.LockPath(), own + "/VEKU_MUTEX");
+
+    // A folder of that name that others may write is not the user's own.
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directories(own);
+    std::filesystem::permissions(own, std::filesystem::perms(0777));
+    EXPECT_EQ(CLaunchWatcher::DefaultLockDirectory(), "");
+    config.lockDirectory = "";
+    EXPECT_FALSE(CLaunchWatcher(config).AcquireLock());
 }
 
 }  // namespace

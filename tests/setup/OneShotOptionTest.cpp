@@ -1,3 +1,4 @@
+#include "CFakeKernel.h"
 #include "CFakeUsbTree.h"
 #include "support/EnvGuard.h"
 
@@ -155,21 +156,105 @@ TEST_F(OneShotOptions, ScheduleHandsAtTheTimeAndTheJob)
     EXPECT_EQ(m_tree.Dir().read("at.job"), "'/opt/it'\\''s here/veku' -T\n");
 }
 
-TEST_F(OneShotOptions, DriverChoiceCoversEveryInstanceAndBindsAsRoot)
+TEST_F(OneShotOptions, DriverChoiceCoversEveryInstance)
 {
     const auto store = CKeyStore::FromEnvironment();
     const std::string other = std::string(CDriverChoice::DeviceKey) + "\\5&1f&0&2";
     ASSERT_TRUE(store.CreateKey(other));
-    CDriverChoice(store, CSysfs(m_tree.Root()), true).Set(CDriverChoice::MassStorage);
+    CDriverChoice(store, CSysfs(m_tree.Root()), false).Set(CDriverChoice::MassStorage);
 
     EXPECT_EQ(store.SubKeys(CDriverChoice::DeviceKey), (std::vector<std::string>{"055505200000", "5&1f&0&2"}));
     EXPECT_EQ(store.ReadValue(other, "Service"), "USBSTOR");
     EXPECT_EQ(store.ReadValue(Instance, "Service"), "USBSTOR");
-    const std::string drivers = m_tree.Root() + "/bus/usb/drivers/";
-    EXPECT_EQ(m_tree.Dir().read("sys/bus/usb/drivers/usb-storage/new_id"), "9e3c 6502");
-    EXPECT_EQ(m_tree.Dir().read("sys/bus/usb/drivers/option/remove_id"), "9e3c 6502");
-    EXPECT_EQ(m_tree.Dir().read("sys/bus/usb/drivers/option/unbind"), "1-2:1.2");
-    EXPECT_EQ(m_tree.Dir().read("sys/bus/usb/drivers/usb-storage/bind"), "1-2:1.2");
+}
+
+// The modem as a machine finds it: three vendor-specific interfaces and a
+// mass-storage one, each on the driver named in `before` ("" for none).
+struct SBindingCase {
+    const char* name;
+    const char* option;
+    bool asRoot;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+};
+
+void PrintTo(const SBindingCase& c, std::ostream* os) { *os << c.name; }
+
+class KernelBinding : public ::testing::TestWithParam<SBindingCase> {};
+
+TEST_P(KernelBinding, EachInterfaceEndsOnItsDriver)
+{
+    const auto& c = GetParam();
+    CFakeUsbTree tree;
+    EnvGuard sysdir("BRIVEX_SYSDIR", (tree.Dir() / "sysdir").string());
+    EnvGuard sysfs("BRIVEX_SYSFS", tree.Root());
+    SFakeDevice modem;
+    modem.interfaces.resize(4);
+    modem.interfaces[3].cls = "08";
+    modem.interfaces[3].subClass = "06";
+    modem.interfaces[3].protocol = "50";
+    for (std::size_t i = 0; i < c.before.size(); ++i) {
+        modem.interfaces[i].bound = !c.before[i].empty();
+        modem.interfaces[i].driver = c.before[i];
+    }
+    tree.Add(modem);
+    test::CFakeKernel kernel(tree.Root());
+    CUlvoApp::SHooks hooks;
+    hooks.asRoot = c.asRoot;
+    hooks.writeSysfs = [&kernel](const std::string& path, const std::string& value) { return kernel.Write(path, value); };
+
+    EXPECT_EQ(CUlvoApp(CUlvoApp::FromExecutable("/usr/lib/brivex/veku"), hooks).Run(c.option), 0);
+
+    std::vector<std::string> drivers;
+    for (int i = 0; i < 4; ++i)
+        drivers.push_back(kernel.DriverOf("1-2:1." + std::to_string(i)));
+    EXPECT_EQ(drivers, c.after);
+    // The mass-storage interface is never taken from its driver by "-R".
+    if (std::string(c.option) == "-R") {
+        for (const auto& move : kernel.Moves())
+            EXPECT_EQ(move.find("1-2:1.3"), std::string::npos) << move;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, KernelBinding,
+    ::testing::Values(
+        SBindingCase{"SerialAtPlugIn", "-R", true, {"", "", "", "usb-storage"}, {"option", "option", "option", "usb-storage"}},
+        SBindingCase{"SerialTakesBackAStorageInterface", "-R", true, {"usb-storage", "", "option", "usb-storage"},
+                     {"option", "option", "option", "usb-storage"}},
+        SBindingCase{"SerialWithNoStorageInterface", "-R", true, {"", "", "", ""}, {"option", "option", "option", ""}},
+        SBindingCase{"MassStorage", "-T", true, {"option", "option", "option", ""}, {"", "", "", "usb-storage"}},
+        SBindingCase{"NotRootLeavesTheKernelAlone", "-R", false, {"", "", "", "usb-storage"}, {"", "", "", "usb-storage"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KernelBinding, SerialThenStorageThenSerialAgain)
+{
+    CFakeUsbTree tree;
+    EnvGuard sysdir("BRIVEX_SYSDIR", (tree.Dir() / "sysdir").string());
+    EnvGuard sysfs("BRIVEX_SYSFS", tree.Root());
+    SFakeDevice modem;
+    for (auto& itf : modem.interfaces)
+        itf.bound = false;
+    tree.Add(modem);
+    test::CFakeKernel kernel(tree.Root());
+    CUlvoApp::SHooks hooks;
+    hooks.asRoot = true;
+    hooks.writeSysfs = [&kernel](const std::string& path, const std::string& value) { return kernel.Write(path, value); };
+    const CUlvoApp veku(CUlvoApp::FromExecutable("/usr/lib/brivex/veku"), hooks);
+    const auto drivers = [&kernel] {
+        return kernel.DriverOf("1-2:1.0") + "," + kernel.DriverOf("1-2:1.1") + "," + kernel.DriverOf("1-2:1.2");
+    };
+
+    veku.Run("-R");
+    EXPECT_EQ(drivers(), "option,option,option");
+    veku.Run("-T");
+    EXPECT_EQ(drivers(), ",,");
+    veku.Run("-R");
+    EXPECT_EQ(drivers(), "option,option,option");
+    // A repeated "-R", as at every plug-in, changes nothing.
+    const auto moves = kernel.Moves().size();
+    veku.Run("-R");
+    EXPECT_EQ(kernel.Moves().size(), moves);
 }
 
 TEST_F(OneShotOptions, DriverChoiceWithNoDeviceAndNoKeyDoesNothing)

@@ -49,7 +49,10 @@ protected:
         fs::create_directories(m_tree.Dir() / "app");
         fs::copy_file(BuiltVeku(), Program());
         m_tree.Dir().write("app/OVL/Brivex", "#!/bin/sh\necho \"$PWD\" >> '" + File("starts") + "'\n");
-        m_tree.Dir().write("bin/at", "#!/bin/sh\necho \"$@\" > '" + File("at.args") + "'\ncat > '" + File("at.job") + "'\n");
+        // Like the real one, it talks about the job it made.
+        m_tree.Dir().write("bin/at", "#!/bin/sh\necho \"$@\" > '" + File("at.args") + "'\ncat > '" + File("at.job") +
+                                         "'\necho 'warning: commands will be executed using /bin/sh' >&2\n"
+                                         "echo 'job 7 at Sun Dec 13 10:00:00 2026' >&2\necho done\n");
         for (const char* script : {"app/OVL/Brivex", "bin/at"})
             fs::permissions(m_tree.Dir() / script, fs::perms(0755));
     }
@@ -123,6 +126,7 @@ TEST_F(VekuProgram, LowerCaseScheduleRunsAtFromThePath)
     const std::string args = m_tree.Dir().read("at.args");
     EXPECT_TRUE(std::regex_match(args, std::regex("([0-9]|1[0-9]|2[0-3]):[0-5][0-9]\n"))) << args;
     EXPECT_EQ(m_tree.Dir().read("at.job"), "'" + Program() + "' -T\n");
+    EXPECT_EQ(m_tree.Dir().read("output"), "");
 }
 
 TEST_F(VekuProgram, OneShotOptionsPrintNothing)

@@ -83,6 +83,7 @@ CEngineHarness::CEngineHarness(Options options) : m_options(std::move(options))
     OpenDatabase();
     m_engine = std::make_unique<CEngine>(m_fake);
     m_engine->SetPhonebookStore(&m_pbook);
+    m_engine->SetKeptMessages(&m_kept);
     // The window clears the call-state block and marks the worker halted before its first start.
     m_engine->State().currentCommand = DM_HALTED;
     m_engine->State().callStateWord = 0xFFF0;
@@ -117,6 +118,7 @@ void CEngineHarness::OpenDatabase()
     CreateStoreFile(CStoreFiles::StorePath(DatabaseDir()));
     const auto failure = CStoreFiles::OpenAtStart(DatabaseDir(), m_sms, m_pbook, m_vcall);
     EXPECT_FALSE(failure.has_value()) << failure.value_or("");
+    m_kept.SetDatabasePath(CStoreFiles::StorePath(DatabaseDir()));
 }
 
 void CEngineHarness::WireHandlers()

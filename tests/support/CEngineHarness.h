@@ -6,6 +6,7 @@
 #include "store/CDaoPbookDb.h"
 #include "store/CDaoSmsDb.h"
 #include "store/CDaoVcallDb.h"
+#include "store/CKeptMessages.h"
 #include "support/CFakeWindow.h"
 #include "support/EnvGuard.h"
 #include "support/TempDir.h"
@@ -61,6 +62,8 @@ public:
     CDaoPbookDb& Pbook() { return m_pbook; }
     CDaoSmsDb& Sms() { return m_sms; }
     CDaoVcallDb& Vcall() { return m_vcall; }
+    // The kept messages of the store file; the 1537 handler keeps into it.
+    CKeptMessages& Kept() { return m_kept; }
     const std::filesystem::path& Dir() const { return m_dir.path(); }
     std::filesystem::path DatabaseDir() const { return m_dir.path() / "db"; }
 
@@ -102,6 +105,7 @@ private:
     CDaoSmsDb m_sms;
     CDaoPbookDb m_pbook;
     CDaoVcallDb m_vcall;
+    CKeptMessages m_kept;
     CFakeWindow m_fake;
     std::unique_ptr<CEngine> m_engine;
 };

@@ -300,6 +300,25 @@ bool CFakeWindow::HandleOne(std::unique_lock<std::mutex>& lock)
     return true;
 }
 
+// Fires the timer whose time has come first, if any, as the window's loop would.
+bool CFakeWindow::FireDueTimer(std::unique_lock<std::mutex>& lock)
+{
+    const auto now = std::chrono::steady_clock::now();
+    auto next = m_due.end();
+    for (auto it = m_due.begin(); it != m_due.end(); ++it)
+        if (it->second <= now && (next == m_due.end() || it->second < next->second))
+            next = it;
+    if (next == m_due.end())
+        return false;
+    const int id = next->first;
+    m_due.erase(next);
+    lock.unlock();
+    if (TimerRunning(id))
+        FireTimer(id);
+    lock.lock();
+    return true;
+}
+
 void CFakeWindow::Loop()
 {
     std::unique_lock lock(m_queueMutex);
@@ -315,12 +334,7 @@ void CFakeWindow::Loop()
                 if (it->second < next->second)
                     next = it;
             if (!m_queueCv.wait_until(lock, next->second, ready)) {
-                const int id = next->first;
-                m_due.erase(next);
-                lock.unlock();
-                if (TimerRunning(id))
-                    FireTimer(id);
-                lock.lock();
+                FireDueTimer(lock);
                 continue;
             }
         }
@@ -345,16 +359,22 @@ void CFakeWindow::SetOpen(Target target, bool open)
 
 // --- modal requests -----------------------------------------------------------
 
+// Modal requests are answered on the fake's UI thread, as the window runs its
+// dialogs there: a worker's request waits until that thread serves it.
 bool CFakeWindow::ShowPinDialog(PinMode mode)
 {
-    bool confirmed;
+    bool confirmed = false;
     std::function<void(PinMode)> store;
-    {
-        std::lock_guard lock(m_mutex);
-        confirmed = m_pinConfirmed;
-        store = m_pinStore;
-    }
-    Record({"pin", static_cast<int>(mode), confirmed ? 1 : 0, 0, {}, 0});
+    RunOnUiThread([&] {
+        {
+            std::lock_guard lock(m_mutex);
+            confirmed = m_pinConfirmed;
+            store = m_pinStore;
+        }
+        Record({"pin", static_cast<int>(mode), confirmed ? 1 : 0, 0, {}, 0});
+    });
+    // What the user does in the open dialog: a dialog's own loop keeps the UI
+    // thread serving meanwhile, so this does not hold the fake's thread.
     if (confirmed && store)
         store(mode);
     return confirmed;
@@ -364,11 +384,18 @@ void CFakeWindow::CancelPinDialog() { Record({"pin-cancel", 0, 0, 0, {}, 0}); }
 
 int CFakeWindow::ShowUserMsg(const UserMsg& msg)
 {
-    Record({"notice", static_cast<int>(msg.icon), msg.countdown, msg.width, msg.text, msg.mode});
-    return m_userMsgResult;
+    int result = 0;
+    RunOnUiThread([&] {
+        Record({"notice", static_cast<int>(msg.icon), msg.countdown, msg.width, msg.text, msg.mode});
+        result = m_userMsgResult;
+    });
+    return result;
 }
 
-void CFakeWindow::MessageBox(const std::string& text, Icon icon) { Record({"box", static_cast<int>(icon), 0, 0, text, 0}); }
+void CFakeWindow::MessageBox(const std::string& text, Icon icon)
+{
+    RunOnUiThread([&] { Record({"box", static_cast<int>(icon), 0, 0, text, 0}); });
+}
 
 void CFakeWindow::PlayMessageSound() { Record({"sound", 0, 0, 0, "message.wav", 0}); }
 
@@ -445,7 +472,7 @@ bool CFakeWindow::PumpUntil(const std::function<bool()>& condition, std::chrono:
             return false;
         if (OnUiThread()) {
             std::unique_lock lock(m_queueMutex);
-            if (!HandleOne(lock)) {
+            if (!HandleOne(lock) && !FireDueTimer(lock)) {
                 lock.unlock();
                 std::this_thread::sleep_for(2ms);
             }

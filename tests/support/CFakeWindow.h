@@ -2,6 +2,7 @@
 
 #include "modem/CWindowSeam.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -21,7 +22,8 @@ namespace brivex::test {
 // would, and runs its own "UI thread" with a message queue: Post queues a
 // message, Send queues it and waits until it was handled there. Handlers for
 // the numbered messages are installed by the test (or by CEngineHarness);
-// modal dialogs are answered from pre-set answers.
+// modal dialogs are answered on that thread from pre-set answers. It keeps
+// the ordering rules of CWindowSeam, as the Qt main window does.
 class CFakeWindow : public CWindowSeam {
 public:
     struct Event {
@@ -115,6 +117,7 @@ private:
     void Record(Event e);
     void Loop();
     bool HandleOne(std::unique_lock<std::mutex>& lock);
+    bool FireDueTimer(std::unique_lock<std::mutex>& lock);
     void Enqueue(Message m);
 
     mutable std::mutex m_mutex;            // events, indicators, texts, timers
@@ -129,7 +132,7 @@ private:
     std::map<int, bool> m_open;
     bool m_pinConfirmed = true;
     std::function<void(PinMode)> m_pinStore;
-    int m_userMsgResult = 1;
+    std::atomic<int> m_userMsgResult{1};
     bool m_pcVoice = false;
     bool m_minimised = false;
     std::function<void()> m_cancelDialog;

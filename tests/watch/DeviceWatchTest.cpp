@@ -12,8 +12,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace brivex::test {
 namespace {
@@ -159,6 +161,62 @@ TEST(DeviceWatch, RemovalAndReturn)
             ExpectProgramHalted(world, watch);
         watch.Stop();
     }
+}
+
+// A modem that resets re-enumerates within a second: pulled and put back
+// between two reads of the watch, Count may never show the gap. The port's
+// hang-up wakes the watch and counts as the removal; the return follows.
+TEST(DeviceWatch, ShortUnplugIsHandledThroughThePortsHangUp)
+{
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        std::vector<std::string> commands;
+        bool countShowsGap;  // the device tree is gone for a moment
+    } cases[] = {
+        {"unplug and replug", {"unplug", "replug"}, true},
+        {"reset the device tree never shows", {"reset"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWatchWorld world;
+        world.StartModem();
+        CDeviceWatch::Timing timing = CWatchWorld::Fast();
+        timing.watching = 600s;  // no read falls inside the gap
+        CDeviceWatch watch(world.H().Engine(), &world.Link(), timing);
+        ASSERT_TRUE(watch.Start());
+        ASSERT_TRUE(world.H().WaitForLog("GetRegName"));
+
+        for (const std::string& command : c.commands)
+            world.H().Control(command);
+        ASSERT_TRUE(world.H().WaitForEvent("disable-all", 0));
+        EXPECT_TRUE(world.H().LogContains("reader: the port hung up (unplugged)"));
+        if (!c.countShowsGap) {
+            EXPECT_TRUE(world.H().LogContains("device watch: the modem's port hung up, handled as a removal"));
+        }
+        ExpectRemovalHandled(world, {c.name, false, false, true});
+        ExpectReturnHandled(world, watch);
+        EXPECT_TRUE(world.H().Engine().DiagPort().IsOpen());
+        EXPECT_EQ(world.Fake().EventsOf("box").size(), 0u);
+        watch.Stop();
+    }
+}
+
+// The watch looks for the modem's driver on every pass: a modem that comes
+// back bound to the other driver is found there.
+TEST(DeviceWatch, ModemBackUnderTheOtherDriverIsFound)
+{
+    CWatchWorld world;
+    world.StartModem();
+    CDeviceWatch watch(world.H().Engine(), &world.Link(), CWatchWorld::Fast());
+    ASSERT_TRUE(watch.Start());
+
+    world.H().Control("unplug");
+    ASSERT_TRUE(world.H().WaitForEvent("disable-all", 0));
+    world.H().Control("replug qcserial");
+    ExpectRemovalHandled(world, {"other driver", false, false, true});
+    ExpectReturnHandled(world, watch);
+    watch.Stop();
 }
 
 // The removal event is queued ahead of everything waiting in the queue, and

@@ -10,6 +10,7 @@
 #include "ui/app/CExitSignals.h"
 #include "ui/common/CMessageBoxes.h"
 
+#include <cstdio>
 #include <system_error>
 
 namespace brivex {
@@ -19,7 +20,8 @@ CDialdeckApp::CDialdeckApp(std::filesystem::path exeDir, WindowFactory makeWindo
     : m_exeDir(std::move(exeDir)),
       m_makeWindow(std::move(makeWindow)),
       m_showError(std::move(showError)),
-      m_instance(std::move(instanceDir))
+      m_instance(std::move(instanceDir)),
+      m_copyLock(m_exeDir)
 {
     if (!m_showError)
         m_showError = [](const std::string& text) { CMessageBoxes::Show(nullptr, text, CMessageBoxes::Icon::Error); };
@@ -49,6 +51,9 @@ bool CDialdeckApp::InitInstance()
     // A second start asks the running instance to the front before any
     // database step, so the running instance's working copy stays untouched.
     if (!OnlyInstance())
+        return false;
+    // The single instance is per user, the working copy machine-wide.
+    if (!GuardWorkingCopy())
         return false;
     if (!OpenStore())
         return false;
@@ -92,12 +97,27 @@ bool CDialdeckApp::OnlyInstance()
     return false;
 }
 
+bool CDialdeckApp::GuardWorkingCopy()
+{
+    const CWorkingCopyLock::Result result = m_copyLock.Acquire();
+    if (result == CWorkingCopyLock::Result::Held)
+        return true;
+    m_instance.Release();
+    if (result == CWorkingCopyLock::Result::Failed)
+        return Stop(Outcome::NoDbFile, CStoreFiles::kNoDbFile);
+    const std::string holder = m_copyLock.Holder().empty() ? std::string("?") : m_copyLock.Holder();
+    char text[160];
+    std::snprintf(text, sizeof text, kInUse, holder.c_str());
+    return Stop(Outcome::InUse, text);
+}
+
 bool CDialdeckApp::OpenStore()
 {
     const auto failure = CStoreFiles::OpenAtStart(m_exeDir, m_sms, m_pbook, m_vcall);
     if (!failure)
         return true;
     const Outcome outcome = *failure == CStoreFiles::kNoDbFile ? Outcome::NoDbFile : Outcome::DbError;
+    m_copyLock.Release();
     m_instance.Release();
     return Stop(outcome, *failure);
 }
@@ -123,6 +143,7 @@ void CDialdeckApp::ExitInstance()
 {
     if (m_sms.IsOpen())
         m_sms.Close();
+    m_copyLock.Release();
     m_instance.Release();
     CDebugViews::Instance().Destroy();
 }

@@ -3,6 +3,7 @@
 #include "store/CDaoPbookDb.h"
 #include "store/CDaoSmsDb.h"
 #include "store/CDaoVcallDb.h"
+#include "store/CWorkingCopyLock.h"
 #include "ui/app/CSingleInstance.h"
 #include "ui/app/IAppWindow.h"
 
@@ -19,7 +20,11 @@ namespace brivex {
 class CDialdeckApp {
 public:
     // How the run ended.
-    enum class Outcome { NotStarted, NoModem, NoDbFile, DbError, SecondStart, Ran };
+    enum class Outcome { NotStarted, NoModem, NoDbFile, DbError, SecondStart, InUse, Ran };
+
+    // Shown when another user's Brivex holds the machine-wide working copy;
+    // "%s" is that user's name.
+    static constexpr const char* kInUse = "The modem is in use by another user (%s). This Program cannot be executed";
 
     // Makes the main window over the recordsets (called once, after the checks).
     using WindowFactory = std::function<std::unique_ptr<IAppWindow>(CDaoSmsDb&, CDaoPbookDb&, CDaoVcallDb&)>;
@@ -57,6 +62,7 @@ private:
     static void CreateLogWindow();
     bool FindModem();
     bool OnlyInstance();
+    bool GuardWorkingCopy();
     bool OpenStore();
     void RunWindow();
     void ExitInstance();
@@ -66,6 +72,7 @@ private:
     WindowFactory m_makeWindow;
     ErrorSink m_showError;
     CSingleInstance m_instance;
+    CWorkingCopyLock m_copyLock;
     CDaoSmsDb m_sms;
     CDaoPbookDb m_pbook;
     CDaoVcallDb m_vcall;

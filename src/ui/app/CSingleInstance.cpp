@@ -4,12 +4,14 @@
 #include "app/LogLevel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,6 +53,16 @@ QString CSingleInstance::DefaultDirectory()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && *runtime != '\0' && QFileInfo(QString::fromLocal8Bit(runtime)).isDir())
         return QString::fromLocal8Bit(runtime);
+    // The temporary directory is every user's: there one user's lock would
+    // turn every other user's start into a silent second start. Each user
+    // gets a private folder of their own.
+    const QString own = QDir::tempPath() + "/brivex-" + QString::number(::geteuid());
+    const QByteArray path = QFile::encodeName(own);
+    ::mkdir(path.constData(), 0700);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
+        return own;
+    BX_LOG(LEVEL_ST, "single instance: %s is not a private folder of this user's", path.constData());
     return QDir::tempPath();
 }
 

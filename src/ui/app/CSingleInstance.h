@@ -28,7 +28,8 @@ public:
     static constexpr int kMaxRequest = 32;
 
     // The lock and the server name live in `directory`; by default the user's
-    // runtime directory ($XDG_RUNTIME_DIR), else the temporary directory.
+    // runtime directory ($XDG_RUNTIME_DIR), else the user's private folder
+    // "brivex-<uid>" in the temporary directory (made 0700 when missing).
     explicit CSingleInstance(QString directory = DefaultDirectory());
     ~CSingleInstance();
     CSingleInstance(const CSingleInstance&) = delete;

@@ -174,7 +174,7 @@ void CConfigView::BuildChoices()
 void CConfigView::LoadStoredChoices()
 {
     FillAccount();
-    m_engine.State().dtmfMode = CConfig::Number(keys::DtmfLen) == 0 ? 1 : 0;
+    m_engine.State().dtmfMode = CConfig::DtmfMode();
     FillPrefMode();
     m_top->setCurrentIndex(CConfig::Int(keys::Top) == 1 ? 1 : 0);
 }

@@ -11,6 +11,7 @@
 #include "ui/controls/CTextStatic.h"
 
 #include <charconv>
+#include <ctime>
 #include <string>
 
 namespace brivex {
@@ -55,7 +56,9 @@ CTrafficPage::CTrafficPage(CTrafficCounters* counters, QWidget* parent)
     BuildBars();
     m_chart = new CDailyTrafficChart(this);
     m_chart->setObjectName("dailyChart");
-    m_chart->setGeometry(8, 178, 312, 48);
+    // The chart takes the page's whole width between the session line and
+    // the note: a value scale, a bar pair for every day and its figures line.
+    m_chart->setGeometry(0, 168, 328, 66);
     CTextStatic* note = Label(QString::fromLatin1(kNote), 8, 234, 312, "note");
     note->SetAlignment(CTextStatic::kAlignCentre);
     note->SetTextColor(kNoteColour);
@@ -177,7 +180,9 @@ void CTrafficPage::Refresh(std::time_t now)
     m_sum[kUp] = month.upload;
     ApplyLimit(kDown);
     ApplyLimit(kUp);
-    m_chart->SetDays(CTrafficMonth::Daily(CTrafficFiles::ReadAll(file), now));
+    std::tm local{};
+    localtime_r(&now, &local);
+    m_chart->SetDays(CTrafficMonth::Daily(CTrafficFiles::ReadAll(file), now), local.tm_mday);
     UpdateLive();
 }
 

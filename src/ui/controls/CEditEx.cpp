@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace brivex {
@@ -258,6 +259,24 @@ int CEditEx::SelectionEnd() const {
     return m_plain->textCursor().selectionEnd();
 }
 
+// The text as the typed character would leave it: over the selection, or at the cursor.
+QString CEditEx::TextAfterTyping(QChar typed) const {
+    QString text = Text();
+    qsizetype start = 0;
+    qsizetype end = 0;
+    if (m_line != nullptr) {
+        start = m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
+        end = m_line->hasSelectedText() ? m_line->selectionEnd() : start;
+    } else {
+        const QTextCursor cursor = m_plain->textCursor();
+        start = cursor.selectionStart();
+        end = cursor.selectionEnd();
+    }
+    start = std::clamp<qsizetype>(start, 0, text.size());
+    end = std::clamp<qsizetype>(end, start, text.size());
+    return text.replace(start, end - start, QString(typed));
+}
+
 QWidget* CEditEx::Editor() const {
     return m_line != nullptr ? static_cast<QWidget*>(m_line) : static_cast<QWidget*>(m_plain);
 }
@@ -309,7 +328,11 @@ CEditEx::KeyVerdict CEditEx::Judge(const QKeyEvent& key) const {
         return KeyVerdict::Pass;
     }
     if (m_validator) {
-        return m_validator(Text(), t.ch) ? KeyVerdict::Pass : KeyVerdict::Refuse;
+        // Deleting, Enter and the Ctrl keys type nothing the validator could refuse.
+        if (t.ch == kBackspace || t.enter || t.ctrl) {
+            return KeyVerdict::Pass;
+        }
+        return m_validator(TextAfterTyping(t.ch), t.ch) ? KeyVerdict::Pass : KeyVerdict::Refuse;
     }
     int decider = 0;
     for (int bit : kModeOrder) {

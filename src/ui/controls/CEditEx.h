@@ -31,8 +31,9 @@ public:
     static constexpr int kEnterCommand = 1138;
     static constexpr int kTwoLimitDigits = 36;
 
-    // A validator sees the current text and the typed character; true lets the
-    // character in.
+    // A validator sees the text as the typed character would leave it (typed
+    // over the selection, or at the cursor) and the character; true lets it
+    // in. Backspace, Enter and the Ctrl keys do not go through it.
     using Validator = std::function<bool(const QString& text, QChar typed)>;
 
     explicit CEditEx(QWidget* parent = nullptr);
@@ -63,6 +64,7 @@ public:
     int CursorPosition() const;
     void SetCursorPosition(int position);
     int SelectionEnd() const;
+    QString TextAfterTyping(QChar typed) const;
 
     // The inner editor: exactly one of them is non-null.
     QLineEdit* LineEdit() const { return m_line; }

@@ -38,10 +38,11 @@ CSystemTray::~CSystemTray() {
 }
 
 void CSystemTray::BuildMenu() {
-    // The menu has a separator between its two commands: position 0 restores
-    // the window, position 2 ends the program.
+    // Position 0 restores the window, 1 opens the phonebook window; a
+    // separator keeps "Exit !" apart at position 3.
     m_menu = new CColorMenu();
     m_menu->AddItem(kRestoreCommand, QStringLiteral("Restore"));
+    m_menu->AddItem(kPhonebookCommand, QStringLiteral("Phonebook"));
     m_menu->addSeparator();
     m_menu->AddItem(kExitCommand, QStringLiteral("Exit !"));
     connect(m_menu, &CColorMenu::CommandChosen, this, &CSystemTray::Command);

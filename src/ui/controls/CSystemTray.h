@@ -17,7 +17,7 @@ namespace brivex {
 class CColorMenu;
 
 // The program's icon in the desktop's notification area while the main window
-// is minimised. Its menu offers "Restore" and "Exit !"; choosing one, or
+// is minimised. Its menu offers "Restore", "Phonebook" and "Exit !"; choosing one, or
 // double-clicking the icon (the default item), reports the command id to the
 // owner through Command(). The icon can be animated through a list of icons
 // for a while and then gets its own icon back. Where the desktop has no
@@ -27,6 +27,7 @@ class CSystemTray : public QObject {
 public:
     static constexpr int kRestoreCommand = 32775;
     static constexpr int kExitCommand = 32776;
+    static constexpr int kPhonebookCommand = 32777;
 
     explicit CSystemTray(QWidget* owner, QObject* parent = nullptr);
     ~CSystemTray() override;

@@ -12,6 +12,7 @@
 #include "modem/WorkerCommands.h"
 #include "store/CDaoPbookDb.h"
 #include "ui/board/CIndicatorBoard.h"
+#include "store/CDaoVcallDb.h"
 #include "ui/controls/CSystemTray.h"
 #include "ui/main/CMainButtons.h"
 #include "ui/main/CMainControls.h"
@@ -38,6 +39,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QThread>
+#include <QTimer>
 #include <QToolTip>
 
 namespace brivex {
@@ -49,6 +52,7 @@ constexpr const char* kHomePicture = "logo.bmp";
 constexpr const char* kMessageSound = "message.wav";
 constexpr int kTrayRestore = 32775;
 constexpr int kTrayExit = 32776;
+constexpr int kTrayPhonebook = CSystemTray::kPhonebookCommand;
 
 }  // namespace
 
@@ -63,6 +67,9 @@ CDialdeckDlg::CDialdeckDlg(CDaoSmsDb& sms, CDaoPbookDb& pbook, CDaoVcallDb& vcal
     m_seam = std::make_unique<CMainWindowSeam>(*this, m_invoker);
     m_engine = std::make_unique<CEngine>(*m_seam);
     m_engine->SetPhonebookStore(&m_pbook);
+    // Kept messages live in the store file beside the call history.
+    m_kept.SetDatabasePath(m_vcall.GetDefaultDBName());
+    m_engine->SetKeptMessages(&m_kept);
     CEngineState& state = m_engine->State();
     m_seam->SetServiceModeSource([&state] { return state.serviceMode.load(); });
     m_audio = std::make_unique<CQtAudioBackend>();
@@ -86,6 +93,9 @@ CDialdeckDlg::CDialdeckDlg(CDaoSmsDb& sms, CDaoPbookDb& pbook, CDaoVcallDb& vcal
 
     auto* debug = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
     connect(debug, &QShortcut::activated, this, &CDialdeckDlg::ShowDebugLog);
+    // The desktop's help key opens the user manual, as the Help button does.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { m_buttons->OnHelp(); });
 }
 
 CDialdeckDlg::~CDialdeckDlg()
@@ -197,7 +207,10 @@ void CDialdeckDlg::changeEvent(QEvent* event)
 bool CDialdeckDlg::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) {
-        if (m_engine->State().activeView.load() == 1)
+        // The keypad takes typed digits only while it (not the area holding it) has the focus.
+        if (m_engine->State().activeView.load() == 1 && m_voiceView != nullptr)
+            m_voiceView->Activate();
+        else if (m_engine->State().activeView.load() == 1)
             m_controls->FocusVoiceArea();
         else
             setFocus();
@@ -232,6 +245,8 @@ int CDialdeckDlg::RunModal()
     if (!m_ended) {
         QEventLoop loop;
         m_loop = &loop;
+        // The window's own loop is one level deeper than the caller's.
+        m_loopLevel = QThread::currentThread()->loopLevel() + 1;
         loop.exec();
         m_loop = nullptr;
     }
@@ -274,8 +289,7 @@ void CDialdeckDlg::Initialise()
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
         show();
     }
-    // "0" asks for continuous tones; any other value (the default "-1") for bursts.
-    state.dtmfMode = CConfig::Int(keys::DtmfLen) == 0 ? 1 : 0;
+    state.dtmfMode = CConfig::DtmfMode();
 }
 
 void CDialdeckDlg::StartThreads()
@@ -305,11 +319,40 @@ void CDialdeckDlg::TakeExitPath()
 {
     if (m_exiting || m_ended)
         return;
+    // From here on no dialog opens: a thread the exit path waits for never
+    // waits for a dialog in turn.
+    m_dialogs->BeginClosing();
+    if (InsideNestedLoop() && DeferExit())
+        return;
     m_exiting = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     StopThreads();
     QApplication::restoreOverrideCursor();
     End(kResultExit);
+}
+
+bool CDialdeckDlg::InsideNestedLoop() const
+{
+    return m_loop != nullptr && QThread::currentThread()->loopLevel() > m_loopLevel;
+}
+
+// The exit was asked for inside a dialog's own loop (a signal or a timer
+// while a box is open). A thread may be waiting for that very box, and the
+// box can only end once this handler has returned; so the dialogs are closed
+// and the exit path runs again from the main loop once they have unwound.
+bool CDialdeckDlg::DeferExit()
+{
+    constexpr int kMostDeferrals = 100;  // about 5 s; then the exit goes on where it is
+    constexpr int kDeferMs = 50;
+    if (m_exitDeferrals >= kMostDeferrals) {
+        BX_LOG(LEVEL_ST, "exit: a dialog loop did not end, going on inside it");
+        return false;
+    }
+    if (m_exitDeferrals++ == 0)
+        BX_LOG(LEVEL_ST, "exit: closing the open dialogs first");
+    CloseModalDialogs();
+    QTimer::singleShot(kDeferMs, this, [this] { TakeExitPath(); });
+    return true;
 }
 
 void CDialdeckDlg::EndAfterRemoval()
@@ -324,7 +367,11 @@ void CDialdeckDlg::End(int result)
         return;
     m_ended = true;
     m_result = result;
+    m_dialogs->BeginClosing();
     CloseModalDialogs();
+    // The UI thread handles no queued call any more: a thread still waiting
+    // for one is released before the window joins it.
+    m_invoker.Close();
     RemoveTrayIcon();
     hide();
     if (m_loop != nullptr)
@@ -359,6 +406,20 @@ bool CDialdeckDlg::RequestHistory()
         return false;
     }
     m_seam->Post(CWindowSeam::Target::MainWindow, WM_OPEN_HISTORY, 0, 0);
+    return true;
+}
+
+bool CDialdeckDlg::OpenPhonebook()
+{
+    if (m_ended || !m_messages->PhonebooksRead()) {
+        BX_LOG(LEVEL_PB, "phonebook not opened: the phonebooks are not read yet");
+        return false;
+    }
+    // One modal window at a time: an open dialog keeps its place.
+    if (m_engine->State().openDialogKind.load() != 0)
+        return false;
+    ActivateView(0, 0);
+    m_dialogs->RunPhonebook(m_dialogs->LastPhonebookTab());
     return true;
 }
 
@@ -424,8 +485,12 @@ void CDialdeckDlg::RemoveTrayIcon()
 
 void CDialdeckDlg::OnTrayCommand(int command)
 {
-    if (command == kTrayRestore)
+    if (command == kTrayRestore) {
         RestoreFromTray();
+    } else if (command == kTrayPhonebook) {
+        RestoreFromTray();
+        OpenPhonebook();
+    }
     else if (command == kTrayExit)
         TakeExitPath();
 }

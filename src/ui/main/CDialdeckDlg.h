@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modem/CWindowSeam.h"
+#include "store/CKeptMessages.h"
 #include "ui/main/CUiInvoker.h"
 
 #include <QPixmap>
@@ -78,11 +79,16 @@ public:
     CDeviceWatch* Watch() { return m_watch.get(); }
     CDaoPbookDb& Pbook() { return m_pbook; }
     CDaoVcallDb& Vcall() { return m_vcall; }
+    // The received messages kept in the store file.
+    CKeptMessages& Kept() { return m_kept; }
 
     bool ActivateView(int view, int argument);
     bool VoiceViewHoldsNumber();
     // The keypad's empty SEND; false when the call history cannot open yet.
     bool RequestHistory();
+    // The phonebook button and the tray's "Phonebook": the phonebook window
+    // on the tab last used; false when the phonebooks are not read yet.
+    bool OpenPhonebook();
     void TakeExitPath();
     // Timer 112: the modem did not come back.
     void EndAfterRemoval();
@@ -90,6 +96,8 @@ public:
     void RestoreFromTray();
     bool MinimisedToTray() const { return m_minimisedToTray.load(); }
     bool Ended() const { return m_ended; }
+    // A command of the tray icon's menu (Restore, Phonebook, Exit).
+    void OnTrayCommand(int command);
     // The debug log window (Ctrl+Shift+D).
     void ShowDebugLog();
 
@@ -117,14 +125,18 @@ private:
     void StopThreads();
     void End(int result);
     void CloseModalDialogs();
+    // True while a dialog's own loop runs above the window's loop.
+    bool InsideNestedLoop() const;
+    // Closes the dialogs and asks for the exit again; false when it went on too long.
+    bool DeferExit();
     void AddTrayIcon();
     void RemoveTrayIcon();
-    void OnTrayCommand(int command);
     QPixmap LoadPicture(const char* file) const;
 
     CDaoSmsDb& m_sms;
     CDaoPbookDb& m_pbook;
     CDaoVcallDb& m_vcall;
+    CKeptMessages m_kept;
 
     CUiInvoker m_invoker;
     std::unique_ptr<CMainWindowSeam> m_seam;
@@ -158,6 +170,8 @@ private:
     bool m_exiting = false;
     bool m_ended = false;
     int m_result = 0;
+    int m_loopLevel = 1;
+    int m_exitDeferrals = 0;
     QEventLoop* m_loop = nullptr;
 };
 

@@ -31,7 +31,8 @@ void CMainButtons::Connect()
     CMainControls& controls = m_dlg.Controls();
     for (int id : {CMainControls::kExit, CMainControls::kMinimise, CMainControls::kHelp, CMainControls::kConnect,
                    CMainControls::kDisconnect, CMainControls::kRecharge, CMainControls::kOwnNumber,
-                   CMainControls::kBalance, CMainControls::kSettings, CMainControls::kTraffic}) {
+                   CMainControls::kBalance, CMainControls::kSettings, CMainControls::kTraffic,
+                   CMainControls::kPhonebook}) {
         if (CHoverButton* button = controls.Button(id))
             connect(button, &QAbstractButton::clicked, this, [this, id] { OnClicked(id); });
     }
@@ -71,6 +72,9 @@ void CMainButtons::OnClicked(int id)
         break;
     case CMainControls::kRecharge:
         OnView(6);
+        break;
+    case CMainControls::kPhonebook:
+        m_dlg.OpenPhonebook();
         break;
     default:
         break;

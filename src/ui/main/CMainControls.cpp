@@ -42,7 +42,7 @@ constexpr ButtonPlace kButtons[] = {
     {CMainControls::kSettings, 151, "Setting", 68, 156},
 };
 
-constexpr int kHiddenButtons[] = {1017, 1034, 1035, 1067, CMainControls::kVolumeUp, CMainControls::kVolumeDown, 1075};
+constexpr int kHiddenButtons[] = {1017, 1034, 1067, CMainControls::kVolumeUp, CMainControls::kVolumeDown, 1075};
 
 struct IndicatorPlace {
     int id, x, y, w, h;
@@ -100,6 +100,15 @@ void CMainControls::MakeButtons()
     // Traffic statistics: the button row is full, so it sits in the title
     // band beside Help.
     MakeButton(kTraffic, CSkinCatalogue::kTrafficButton, "Traffic", 115, 4);
+    // The phonebook window at any time once the phonebooks are read: in the
+    // title band too, left of the traffic button.
+    MakeButton(kPhonebook, CSkinCatalogue::kPhonebookButton, "Phonebook", 99, 4)->setEnabled(false);
+    m_phonebookMark = new QLabel(m_window);
+    m_phonebookMark->setObjectName(QStringLiteral("phonebookMark"));
+    m_phonebookMark->setPixmap(CSkin::Bitmap(CSkinCatalogue::kNewMark));
+    m_phonebookMark->setGeometry(99 + 10, 4 - 3, 9, 9);
+    m_phonebookMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_phonebookMark->hide();
     for (int id : kHiddenButtons)
         MakeHiddenButton(id);
     m_buttons[kDisconnect]->hide();
@@ -314,6 +323,15 @@ void CMainControls::ShowStatusLines(bool show)
 void CMainControls::ShowVoiceArea(bool show) { m_viewArea->setVisible(show); }
 
 void CMainControls::FocusVoiceArea() { m_viewArea->setFocus(); }
+
+void CMainControls::SetPhonebookMark(bool marked)
+{
+    m_phonebookMark->setVisible(marked);
+    if (marked)
+        m_phonebookMark->raise();
+}
+
+bool CMainControls::PhonebookMarked() const { return !m_phonebookMark->isHidden(); }
 
 void CMainControls::ClearDialEdit()
 {

@@ -33,6 +33,7 @@ public:
     static constexpr int kStatus1 = 1004, kStatus2 = 1115, kStatus3 = 1116, kConnectionTime = 1059;
     static constexpr int kDialEdit = 1049, kDataRateBar = 1123, kProgress = 1153, kViewArea = 1002;
     static constexpr int kVolumeUp = 1048, kVolumeDown = 1047;
+    static constexpr int kPhonebook = 1035;
 
     explicit CMainControls(QWidget* window);
 
@@ -60,6 +61,9 @@ public:
     void ShowVoiceArea(bool show);
     void FocusVoiceArea();
     void ClearDialEdit();
+    // The dot on the phonebook button while a kept message is new.
+    void SetPhonebookMark(bool marked);
+    bool PhonebookMarked() const;
 
     // A button's id, or 0 when the widget is none of them.
     int ButtonId(const QObject* widget) const;
@@ -87,6 +91,7 @@ private:
     CEditEx* m_dialEdit = nullptr;
     CMacProgressCtrl* m_progress = nullptr;
     QWidget* m_viewArea = nullptr;
+    QLabel* m_phonebookMark = nullptr;
 };
 
 }  // namespace brivex

@@ -1,5 +1,6 @@
 #include "ui/main/CMainDialogs.h"
 
+#include "app/CDebugViews.h"
 #include "modem/CEngine.h"
 #include "ui/common/CMessageBoxes.h"
 #include "ui/config/CConfigView.h"
@@ -8,6 +9,7 @@
 #include "ui/dialogs/CUserMsgDlg.h"
 #include "ui/dialogs/SmsPopDlg.h"
 #include "ui/main/CDialdeckDlg.h"
+#include "ui/main/CMainControls.h"
 #include "ui/phonebook/CPhoneBookView.h"
 #include "ui/views/CSmsView.h"
 
@@ -20,6 +22,7 @@ namespace {
 constexpr std::uint8_t kRechargeKind = 1;
 constexpr std::uint8_t kSettingsKind = 1;
 constexpr std::uint8_t kPhonebookKind = 5;
+constexpr int kCancelResult = 2;
 
 CMessageBoxes::Icon BoxIcon(CWindowSeam::Icon icon)
 {
@@ -36,8 +39,18 @@ CMessageBoxes::Icon BoxIcon(CWindowSeam::Icon icon)
 
 CMainDialogs::CMainDialogs(CDialdeckDlg& dlg) : m_dlg(dlg) {}
 
+bool CMainDialogs::Refused(const char* what, const std::string& text) const
+{
+    if (!m_closing.load())
+        return false;
+    BX_LOG(LEVEL_ST, "exit: the %s is not shown %s", what, text.c_str());
+    return true;
+}
+
 bool CMainDialogs::RunPin(CWindowSeam::PinMode mode)
 {
+    if (Refused("PIN dialog"))
+        return false;
     return CPinDlg::Run(&m_dlg, static_cast<std::uint8_t>(mode), &m_dlg.Engine().State());
 }
 
@@ -59,6 +72,8 @@ void CMainDialogs::CancelOpen()
 
 int CMainDialogs::RunUserMsg(const CWindowSeam::UserMsg& msg)
 {
+    if (Refused("notice", msg.text))
+        return kCancelResult;
     return CUserMsgDlg::Run(&m_dlg, msg, &m_dlg.Engine().State());
 }
 
@@ -75,11 +90,15 @@ void CMainDialogs::Notice(const std::string& text)
 
 void CMainDialogs::ShowBox(const std::string& text, CWindowSeam::Icon icon)
 {
+    if (Refused("message box", text))
+        return;
     CMessageBoxes::Show(&m_dlg, text, BoxIcon(icon));
 }
 
 void CMainDialogs::RunRecharge()
 {
+    if (Refused("recharge dialog"))
+        return;
     CEngineState& state = m_dlg.Engine().State();
     CRCVDlg::Run(
         &m_dlg,
@@ -93,6 +112,8 @@ void CMainDialogs::RunRecharge()
 
 void CMainDialogs::RunSettings(int page)
 {
+    if (Refused("settings window"))
+        return;
     CConfigView view(m_dlg.Engine(), m_dlg.Connection(), page, &m_dlg);
     m_settings = &view;
     view.exec();
@@ -102,9 +123,36 @@ void CMainDialogs::RunSettings(int page)
 
 void CMainDialogs::RunPhonebook(int tab)
 {
-    CPhoneBookView view(m_dlg.Engine(), m_dlg.Pbook(), m_dlg.Vcall(), tab, &m_dlg);
+    if (Refused("phonebook window"))
+        return;
+    CPhoneBookView view(m_dlg.Engine(), m_dlg.Pbook(), m_dlg.Vcall(), tab, &m_dlg, &m_dlg.Kept());
+    // A window that opens on the Messages tab has shown what was new.
+    if (view.Tab() == CPhoneBookView::kTabMessages)
+        SetMessagesMarked(false);
+    else if (m_messagesMarked)
+        view.NoteNewMessage();
+    m_phonebook = &view;
     view.exec();
+    m_phonebook = nullptr;
+    m_lastPhonebookTab = view.Tab();
+    SetMessagesMarked(view.MessagesMarked());
     ForgetClosed(kPhonebookKind);
+}
+
+void CMainDialogs::NoteNewMessage()
+{
+    if (m_phonebook != nullptr) {
+        m_phonebook->NoteNewMessage();
+        SetMessagesMarked(m_phonebook->MessagesMarked());
+        return;
+    }
+    SetMessagesMarked(true);
+}
+
+void CMainDialogs::SetMessagesMarked(bool marked)
+{
+    m_messagesMarked = marked;
+    m_dlg.Controls().SetPhonebookMark(marked);
 }
 
 // The dialog has closed: nothing is open any more.
@@ -119,6 +167,8 @@ void CMainDialogs::ForgetClosed(std::uint8_t kind)
 
 void CMainDialogs::RunSmsPopup()
 {
+    if (Refused("message pop-up"))
+        return;
     CEngineState& state = m_dlg.Engine().State();
     std::string text;
     {

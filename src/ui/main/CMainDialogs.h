@@ -10,13 +10,23 @@ namespace brivex {
 
 class CConfigView;
 class CDialdeckDlg;
+class CPhoneBookView;
 
 // The modal dialogs the main window opens for itself and for the engine:
 // the PIN dialog, the message notice, message boxes, the recharge dialog and
-// the new-message pop-up, and closing an open one from outside. UI thread only.
+// the new-message pop-up, and closing an open one from outside. UI thread
+// only, except Closing. Once the exit path has begun, no dialog opens any
+// more: each request returns at once with its cancel answer, so no thread the
+// exit path waits for is left waiting for a dialog.
 class CMainDialogs {
 public:
     explicit CMainDialogs(CDialdeckDlg& dlg);
+
+    void BeginClosing() { m_closing = true; }
+    // Asked from engine threads before they queue a dialog request.
+    bool Closing() const { return m_closing.load(); }
+    // True (and logged) when the window is closing and the dialog is not shown.
+    bool Refused(const char* what, const std::string& text = {}) const;
 
     bool RunPin(CWindowSeam::PinMode mode);
     void CancelPin();
@@ -29,8 +39,16 @@ public:
     void RunRecharge();
     // The settings window on a page (0: its first page; 9: the traffic page).
     void RunSettings(int page);
-    // The phonebook window on a tab (3: the call history).
+    // The phonebook window on a tab (1: the phonebook, 3: the call history,
+    // 4: the kept messages); the tab it closes on is remembered.
     void RunPhonebook(int tab);
+    // The tab the phonebook window showed when it last closed (the phonebook at first).
+    int LastPhonebookTab() const { return m_lastPhonebookTab; }
+    // A new message was kept: the Messages tab (and the phonebook button) is
+    // marked until the user looks at that tab.
+    void NoteNewMessage();
+    bool MessagesMarked() const { return m_messagesMarked; }
+    CPhoneBookView* OpenPhonebook() const { return m_phonebook; }
     // The settings window while it is open (notification 1527 goes there), or null.
     // Asked from the worker and the connection thread too.
     CConfigView* OpenSettings() const { return m_settings.load(); }
@@ -42,7 +60,13 @@ private:
     void ForgetClosed(std::uint8_t kind);
 
     CDialdeckDlg& m_dlg;
+    void SetMessagesMarked(bool marked);
+
     std::atomic<CConfigView*> m_settings{nullptr};
+    CPhoneBookView* m_phonebook = nullptr;
+    int m_lastPhonebookTab = 1;
+    bool m_messagesMarked = false;
+    std::atomic<bool> m_closing{false};
 };
 
 }  // namespace brivex

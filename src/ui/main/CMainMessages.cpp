@@ -7,6 +7,7 @@
 #include "store/CDaoPbookDb.h"
 #include "ui/main/CDialdeckDlg.h"
 #include "ui/config/CConfigView.h"
+#include "ui/main/CMainControls.h"
 #include "ui/main/CMainDialogs.h"
 #include "ui/vcall/CVcallView.h"
 #include "ui/views/CSmsView.h"
@@ -99,7 +100,9 @@ std::intptr_t CMainMessages::MainWindow(unsigned message, std::uintptr_t wParam,
         m_dlg.BringToFront();
         return 0;
     case WM_SMS_POPUP:
-        engine.Handlers().OnSmsPopup(static_cast<std::uint32_t>(wParam), [this] { m_dlg.Dialogs().RunSmsPopup(); });
+        if (engine.Handlers().OnSmsPopup(static_cast<std::uint32_t>(wParam), [this] { m_dlg.Dialogs().RunSmsPopup(); })
+            == CWindowHandlers::PopupOutcome::Kept)
+            m_dlg.Dialogs().NoteNewMessage();
         return 0;
     default:
         BX_LOG(LEVEL_ERR, "main window: message %u not handled", message);
@@ -108,6 +111,14 @@ std::intptr_t CMainMessages::MainWindow(unsigned message, std::uintptr_t wParam,
 }
 
 std::intptr_t CMainMessages::ModemEvent(std::uintptr_t wParam, std::intptr_t lParam)
+{
+    const std::intptr_t result = ModemEventFor(wParam, lParam);
+    // The phonebook button serves once both phonebooks are read.
+    m_dlg.Controls().Enable(CMainControls::kPhonebook, PhonebooksRead());
+    return result;
+}
+
+std::intptr_t CMainMessages::ModemEventFor(std::uintptr_t wParam, std::intptr_t lParam)
 {
     switch (wParam) {
     case 6:

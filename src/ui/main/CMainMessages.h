@@ -30,6 +30,7 @@ public:
 private:
     std::intptr_t MainWindow(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     std::intptr_t ModemEvent(std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t ModemEventFor(std::uintptr_t wParam, std::intptr_t lParam);
     void StartRing();
     void BringToFrontFor(std::uintptr_t wParam);
 

@@ -8,6 +8,7 @@
 #include "ui/main/CDialdeckDlg.h"
 #include "ui/vcall/CVcallView.h"
 #include "ui/main/CMainControls.h"
+#include "ui/main/CMainDialogs.h"
 #include "ui/main/CTimerTable.h"
 #include "ui/main/CViewSwitch.h"
 #include "ui/views/CSmsView.h"
@@ -29,6 +30,7 @@ constexpr int kCallIndicator = 1044;
 constexpr int kChargeIndicator = 1128;
 constexpr const char* kMissedCall = "Missed call";
 constexpr const char* kNoService = "\nNVO";
+constexpr int kRestartRetryMs = 500;
 
 }  // namespace
 
@@ -68,8 +70,11 @@ void CMainTimers::Install()
         m_dlg.TakeExitPath();
     });
     table.SetHandler(kConnectionRestart, [this] {
-        if (CConnectionThread* connection = m_dlg.Connection())
-            connection->Restart();
+        // No new thread once the exit path has begun; an old thread that is
+        // still busy (a dial-error box may hold it) is asked again shortly.
+        CConnectionThread* connection = m_dlg.Connection();
+        if (connection != nullptr && !m_dlg.Dialogs().Closing() && !connection->Restart())
+            m_dlg.Seam().StartTimer(kConnectionRestart, kRestartRetryMs);
     });
     table.SetHandler(kNotice, [] { BX_LOG(LEVEL_DM, "call notice timer"); });
     table.SetHandler(kCallStart, [this] {
@@ -116,8 +121,8 @@ void CMainTimers::RestoreStatus()
 void CMainTimers::EndWeakSignal()
 {
     CEngineState& state = m_dlg.Engine().State();
-    const std::uint8_t charge = state.chargeDisplay.load();
-    state.chargeDisplay = static_cast<std::uint8_t>(charge & ~CBatteryRules::kWarningStarted);
+    // One step: the worker's battery read rewrites the low bits meanwhile.
+    const std::uint8_t charge = state.chargeDisplay.fetch_and(static_cast<std::uint8_t>(~CBatteryRules::kWarningStarted));
     if ((charge & kChargeWarnedBit) != 0) {
         CWindowSeam& seam = m_dlg.Seam();
         const std::uint8_t shown = seam.LastIndicator(kChargeIndicator);

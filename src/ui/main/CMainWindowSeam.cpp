@@ -4,6 +4,7 @@
 #include "modem/CEngine.h"
 #include "ui/board/CIndicatorBoard.h"
 #include "ui/main/CDialdeckDlg.h"
+#include "ui/main/CIndicatorBatch.h"
 #include "ui/vcall/CVcallView.h"
 #include "ui/main/CMainControls.h"
 #include "ui/main/CMainDialogs.h"
@@ -27,7 +28,8 @@ constexpr const char* kMissedCall = "Missed call";
 }  // namespace
 
 CMainWindowSeam::CMainWindowSeam(CDialdeckDlg& dlg, CUiInvoker& invoker)
-    : m_dlg(dlg), m_invoker(invoker), m_board(std::make_unique<CIndicatorBoard>())
+    : m_dlg(dlg), m_invoker(invoker), m_board(std::make_unique<CIndicatorBoard>()),
+      m_batch(std::make_unique<CIndicatorBatch>())
 {
 }
 
@@ -49,16 +51,32 @@ void CMainWindowSeam::SetIndicator(int id, std::uint8_t value)
     }
     std::lock_guard lock(m_mutex);
     const auto result = m_board->Set(id, value);
-    if (m_board->TakeBeep())
-        m_invoker.Post([] { QApplication::beep(); });
-    m_invoker.Post([this, result] { m_dlg.Controls().Apply(result); });
+    const bool beep = m_board->TakeBeep();
+    HandOff(m_batch->AddChanges(result, beep));
 }
 
 void CMainWindowSeam::SetLongSignal(int id, std::int32_t dbm)
 {
     std::lock_guard lock(m_mutex);
-    const auto result = m_board->SetLongSignal(id, dbm);
-    m_invoker.Post([this, result] { m_dlg.Controls().Apply(result); });
+    HandOff(m_batch->AddChanges(m_board->SetLongSignal(id, dbm), false));
+}
+
+void CMainWindowSeam::HandOff(bool needed)
+{
+    if (needed)
+        m_invoker.Post([this] { DrawBatch(); });
+}
+
+void CMainWindowSeam::DrawBatch()
+{
+    const CIndicatorBatch::SContent batch = m_batch->Take();
+    if (batch.beep)
+        QApplication::beep();
+    if (!batch.changes.empty())
+        m_dlg.Controls().Apply(batch.changes);
+    for (int line = 1; line <= 3; ++line)
+        if (const auto& text = batch.status[static_cast<std::size_t>(line)])
+            m_dlg.Controls().SetStatusLine(line, *text);
 }
 
 std::uint8_t CMainWindowSeam::LastIndicator(int id)
@@ -98,8 +116,13 @@ void CMainWindowSeam::ApplyStatusCode(std::uint8_t code)
 
 void CMainWindowSeam::SetStatusLocked(int line, const std::string& text)
 {
-    m_status[static_cast<std::size_t>(line)] = text;
-    m_invoker.Post([this, line, text] { m_dlg.Controls().SetStatusLine(line, text); });
+    std::string& shown = m_status[static_cast<std::size_t>(line)];
+    // The same text again changes nothing on lines 1 and 3; on line 2 it
+    // starts the notice anew.
+    if (line != 2 && shown == text)
+        return;
+    shown = text;
+    HandOff(m_batch->SetStatus(line, text));
 }
 
 void CMainWindowSeam::SetStatusText(int line, const std::string& text)
@@ -183,18 +206,48 @@ void CMainWindowSeam::SetWaitCursor(bool wait)
 
 // --- timers and messages ---------------------------------------------------------------
 
+// Timer calls keep their order whatever thread makes them: each call takes
+// the next number for its id; a call on the UI thread acts at once, one from
+// another thread is queued and acts only if no later call for that id has
+// come first. So a start queued by a worker never revives a timer the UI
+// thread killed after it, and a kill on the UI thread never runs ahead of a
+// start it made itself.
 void CMainWindowSeam::StartTimer(int id, int milliseconds)
 {
-    m_invoker.Post([this, id, milliseconds] { m_dlg.Timers().Start(id, milliseconds); });
+    const std::uint64_t call = NextTimerCall(id);
+    if (m_invoker.OnUiThread()) {
+        m_dlg.Timers().Start(id, milliseconds);
+        return;
+    }
+    m_invoker.Post([this, id, milliseconds, call] {
+        if (LatestTimerCall(id, call))
+            m_dlg.Timers().Start(id, milliseconds);
+    });
 }
 
 void CMainWindowSeam::KillTimer(int id)
 {
+    const std::uint64_t call = NextTimerCall(id);
     if (m_invoker.OnUiThread()) {
         m_dlg.Timers().Kill(id);
         return;
     }
-    m_invoker.Post([this, id] { m_dlg.Timers().Kill(id); });
+    m_invoker.Post([this, id, call] {
+        if (LatestTimerCall(id, call))
+            m_dlg.Timers().Kill(id);
+    });
+}
+
+std::uint64_t CMainWindowSeam::NextTimerCall(int id)
+{
+    std::lock_guard lock(m_timerMutex);
+    return ++m_timerCalls[id];
+}
+
+bool CMainWindowSeam::LatestTimerCall(int id, std::uint64_t call)
+{
+    std::lock_guard lock(m_timerMutex);
+    return m_timerCalls[id] == call;
 }
 
 void CMainWindowSeam::Post(Target target, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
@@ -222,6 +275,8 @@ bool CMainWindowSeam::IsOpen(Target target)
 bool CMainWindowSeam::ShowPinDialog(PinMode mode)
 {
     bool confirmed = false;
+    if (m_dlg.Dialogs().Refused("PIN dialog"))
+        return false;
     // A PIN dialog waits for the user: no start bound beyond the default.
     m_invoker.Call([&] { confirmed = m_dlg.Dialogs().RunPin(mode); });
     return confirmed;
@@ -240,12 +295,16 @@ void CMainWindowSeam::CancelOpenDialog()
 int CMainWindowSeam::ShowUserMsg(const UserMsg& msg)
 {
     int result = 2;
+    if (m_dlg.Dialogs().Refused("notice", msg.text))
+        return result;
     m_invoker.Call([&] { result = m_dlg.Dialogs().RunUserMsg(msg); });
     return result;
 }
 
 void CMainWindowSeam::MessageBox(const std::string& text, Icon icon)
 {
+    if (m_dlg.Dialogs().Refused("message box", text))
+        return;
     m_invoker.Call([&] { m_dlg.Dialogs().ShowBox(text, icon); });
 }
 

@@ -3,6 +3,7 @@
 #include "modem/CWindowSeam.h"
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -11,13 +12,14 @@
 namespace brivex {
 
 class CDialdeckDlg;
+class CIndicatorBatch;
 class CIndicatorBoard;
 class CUiInvoker;
 
 // The main window's side of the engine seam. Calls from the engine's
-// threads are carried to the UI thread: changes of controls and timers are
-// queued (they keep their order), messages sent and modal requests wait for
-// the UI thread. The indicator rules and the three status texts are kept here
+// threads are carried to the UI thread: changes of controls are queued (they
+// keep their order), timer calls keep their order from any thread, messages
+// sent and modal requests wait for the UI thread. The indicator rules and the three status texts are kept here
 // under one lock, so the worker reads what it last wrote without a round trip
 // to the UI thread.
 class CMainWindowSeam : public CWindowSeam {
@@ -71,12 +73,22 @@ public:
 private:
     void ApplyStatusCode(std::uint8_t code);
     void SetStatusLocked(int line, const std::string& text);
+    // Hands the gathered indicator and status-line changes to the UI thread
+    // when `needed`, and draws them there.
+    void HandOff(bool needed);
+    void DrawBatch();
+    // The number of a timer call, and whether no later call for its id came.
+    std::uint64_t NextTimerCall(int id);
+    bool LatestTimerCall(int id, std::uint64_t call);
 
     CDialdeckDlg& m_dlg;
     CUiInvoker& m_invoker;
     std::mutex m_mutex;  // the board and the texts; posts made under it keep their order
     std::unique_ptr<CIndicatorBoard> m_board;
     std::array<std::string, 4> m_status;  // [1..3]
+    std::unique_ptr<CIndicatorBatch> m_batch;
+    std::mutex m_timerMutex;
+    std::map<int, std::uint64_t> m_timerCalls;  // the last call's number per timer id
 };
 
 }  // namespace brivex

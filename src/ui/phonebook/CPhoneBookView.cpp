@@ -13,16 +13,19 @@
 #include "ui/controls/CEditEx.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/CTextStatic.h"
+#include "ui/phonebook/CInputBlocker.h"
+#include "ui/phonebook/CKeptMessagesPane.h"
 #include "ui/phonebook/CPhoneBookList.h"
+#include "ui/phonebook/CPhoneBookTabs.h"
 #include "ui/phonebook/CPhonebookEntryCheck.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QProgressBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,23 +49,6 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-bool IsUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string Utf8(const QString& text)
 {
     return text.toStdString();
@@ -71,12 +57,14 @@ std::string Utf8(const QString& text)
 }  // namespace
 
 CPhoneBookView::CPhoneBookView(CEngine& engine, CDaoPbookDb& pbook, CDaoVcallDb& vcall, int requestedTab,
-                               QWidget* parent)
+                               QWidget* parent, CKeptMessages* kept)
     : CSkinnedDialog(parent, &engine.State(), kKindPhonebook, false),
       m_engine(engine),
       m_pbook(pbook),
       m_vcall(vcall),
-      m_requestedTab(requestedTab == kTabHistory ? kTabHistory : -1)
+      m_requestedTab(requestedTab == kTabHistory || (requestedTab == kTabMessages && kept != nullptr) ? requestedTab
+                                                                                                      : -1),
+      m_kept(kept)
 {
     setFixedSize(kWidth, kHeight);
     SetBackground(kBackgroundBitmap, Background::Shaped);
@@ -92,12 +80,11 @@ CPhoneBookView::CPhoneBookView(CEngine& engine, CDaoPbookDb& pbook, CDaoVcallDb&
     ShowMemoryTab();
     if (m_requestedTab == kTabHistory)
         ShowHistoryTab();
+    else if (m_requestedTab == kTabMessages)
+        ShowMessagesTab();
 }
 
-CPhoneBookView::~CPhoneBookView()
-{
-    qApp->removeEventFilter(this);
-}
+CPhoneBookView::~CPhoneBookView() = default;
 
 void CPhoneBookView::BuildControls()
 {
@@ -111,9 +98,7 @@ void CPhoneBookView::BuildControls()
     m_name = new CEditEx(this);
     // Two limits: 64 characters while the name is ASCII, 30 once it is not.
     m_name->SetMaxLength(static_cast<int>(Check::kAsciiNameLimit));
-    m_name->SetValidator([](const QString& text, QChar typed) {
-        return Check::NameFits((text + typed).toStdU16String());
-    });
+    m_name->SetValidator([](const QString& after, QChar) { return Check::NameFits(after.toStdU16String()); });
     m_number = new CEditEx(this);
     m_number->SetInputMode(CEditEx::kModeDial);
     m_number->SetMaxLength(static_cast<int>(Check::kNumberFieldLimit));
@@ -134,8 +119,13 @@ void CPhoneBookView::BuildControls()
         b->SetTooltipText(QString::fromLatin1(tip));
         return b;
     };
+    m_input = new CInputBlocker(this);
     m_close = button(145, "Exit !");
-    m_memoryTab = button(266, "Memory");
+    m_tabs = new CPhoneBookTabs(this, m_kept != nullptr);
+    if (m_kept != nullptr) {
+        m_pane = new CKeptMessagesPane(*m_kept, m_pbook, this);
+        m_pane->hide();
+    }
     m_search = button(270, "Search");
     m_delete = button(272, "Delete");
     m_new = button(269, "Insert New Item");
@@ -146,8 +136,9 @@ void CPhoneBookView::PlaceControls()
 {
     // The buttons keep the size of their skin frames; only their places are set.
     m_close->move(kWidth - 26, 8);
-    m_memoryTab->move(14, 36);
-    m_count->setGeometry(212, 36, 118, 22);
+    m_count->setGeometry(230, 36, 100, 22);
+    if (m_pane != nullptr)
+        m_pane->setGeometry(14, 62, 316, 256);
     m_find->setGeometry(14, 66, 150, 22);
     m_field->setGeometry(168, 66, 84, 22);
     m_search->move(258, 66);
@@ -165,7 +156,17 @@ void CPhoneBookView::PlaceControls()
 void CPhoneBookView::ConnectControls()
 {
     connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
-    connect(m_memoryTab, &QAbstractButton::clicked, this, &CPhoneBookView::ShowMemoryTab);
+    connect(m_tabs, &CPhoneBookTabs::Chosen, this, [this](std::int16_t tab) {
+        if (tab == kTabHistory)
+            ShowHistoryTab();
+        else if (tab == kTabMessages)
+            ShowMessagesTab();
+        else
+            ShowMemoryTab();
+    });
+    if (m_pane != nullptr)
+        connect(m_pane, &CKeptMessagesPane::CountChanged, this,
+                [this](const QString& text) { m_count->SetText(text, false); });
     connect(m_search, &QAbstractButton::clicked, this, &CPhoneBookView::OnSearch);
     connect(m_find, &CEditEx::CommandSent, this, &CPhoneBookView::OnSearch);
     connect(m_new, &QAbstractButton::clicked, this, &CPhoneBookView::OnNew);
@@ -202,9 +203,27 @@ void CPhoneBookView::FillCombo(bool memory)
     m_field->setCurrentIndex(0);
 }
 
+CHoverButton* CPhoneBookView::MemoryButton() const { return m_tabs->Button(kTabMemory); }
+
+CHoverButton* CPhoneBookView::TabButton(std::int16_t tab) const { return m_tabs->Button(tab); }
+
+bool CPhoneBookView::MessagesMarked() const { return m_tabs->Marked(); }
+
+void CPhoneBookView::ShowOwnControls(bool show)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{m_find, m_field, m_search, m_list, m_delete})
+        control->setVisible(show);
+    if (!show) {
+        for (QWidget* control : std::initializer_list<QWidget*>{m_detail, m_index, m_name, m_number, m_new, m_deleteAll})
+            control->hide();
+    }
+    if (m_pane != nullptr)
+        m_pane->setVisible(!show);
+}
+
 void CPhoneBookView::ResetFields()
 {
-    m_memoryTab->setEnabled(true);
+    ShowOwnControls(true);
     m_find->Clear();
     ClearEntryFields();
     m_deleteAll->hide();
@@ -232,7 +251,7 @@ void CPhoneBookView::ShowMemoryTab()
 {
     WaitCursor wait;
     ResetFields();
-    if (m_tab == kTabHistory) {
+    if (m_tab != kTabMemory) {
         m_index->show();
         m_name->show();
         m_number->show();
@@ -242,7 +261,7 @@ void CPhoneBookView::ShowMemoryTab()
         m_list->SetMemoryColumns();
     }
     m_tab = kTabMemory;
-    m_memoryTab->setEnabled(false);
+    m_tabs->Select(kTabMemory);
     LoadMemoryRows();
     m_list->AdjustLastColumn(true, CPhoneBookList::Reason::Listing);
     ShowMemoryCount();
@@ -254,6 +273,7 @@ void CPhoneBookView::ShowHistoryTab()
     WaitCursor wait;
     ResetFields();
     m_tab = kTabHistory;
+    m_tabs->Select(kTabHistory);
     FillCombo(false);
     m_list->SetHistoryColumns();
     m_index->hide();
@@ -267,6 +287,27 @@ void CPhoneBookView::ShowHistoryTab()
     LoadHistoryRows();
     m_list->AdjustLastColumn(false, CPhoneBookList::Reason::Listing);
     ShowHistoryCount(" (%03d)");
+}
+
+void CPhoneBookView::ShowMessagesTab()
+{
+    if (m_pane == nullptr)
+        return;
+    WaitCursor wait;
+    ShowOwnControls(false);
+    m_tab = kTabMessages;
+    m_tabs->Select(kTabMessages);
+    m_pane->Reload();
+}
+
+void CPhoneBookView::NoteNewMessage()
+{
+    if (m_pane == nullptr)
+        return;
+    if (m_tab == kTabMessages)
+        m_pane->Reload();
+    else
+        m_tabs->SetMarked(true);
 }
 
 void CPhoneBookView::LoadMemoryRows()
@@ -321,6 +362,8 @@ void CPhoneBookView::FocusField(CEditEx* field, bool clear)
 
 void CPhoneBookView::OnSearch()
 {
+    if (m_tab == kTabMessages)
+        return;  // the Messages pane searches for itself
     if (IsMemory() ? m_pbook.IsOpen() : m_vcall.IsOpen())
         return;
     const std::string field = Utf8(m_field->currentText());
@@ -391,9 +434,9 @@ void CPhoneBookView::OnNew()
     if (!m_pbook.IsOpen()) {
         // A Delete or Close pressed while the modem works would pull the
         // recordset from under the save.
-        BlockInput();
+        m_input->Block();
         SaveEntry();
-        UnblockInput();
+        m_input->Unblock();
     }
     m_new->setEnabled(true);
 }
@@ -541,6 +584,8 @@ void CPhoneBookView::RestoreEntry(std::int32_t index)
 
 void CPhoneBookView::OnDelete()
 {
+    if (m_tab == kTabMessages)
+        return;
     std::vector<QTreeWidgetItem*> rows = m_list->SelectedRowsInOrder();
     if (rows.empty()) {
         CMessageBoxes::Show(this, "There is no item selected", Icon::Warning);
@@ -548,7 +593,7 @@ void CPhoneBookView::OnDelete()
     }
     const bool wasDeleting = m_deleting;
     m_deleting = true;
-    BlockInput();
+    m_input->Block();
     bool askPending = true;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const int position = m_list->indexOfTopLevelItem(*it);
@@ -561,7 +606,7 @@ void CPhoneBookView::OnDelete()
         if (done == RowDelete::Processed)
             AfterRowDeleted(position);
     }
-    UnblockInput();
+    m_input->Unblock();
     m_deleting = wasDeleting;
 }
 
@@ -646,33 +691,11 @@ void CPhoneBookView::AfterRowDeleted(int position)
     m_deleting = deleting;
 }
 
-void CPhoneBookView::BlockInput()
-{
-    if (m_inputBlocks++ == 0)
-        qApp->installEventFilter(this);
-}
-
-void CPhoneBookView::UnblockInput()
-{
-    if (m_inputBlocks > 0 && --m_inputBlocks == 0)
-        qApp->removeEventFilter(this);
-}
-
-bool CPhoneBookView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_inputBlocks > 0 && IsUserInput(event->type())) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this)
-            return true;
-    }
-    return CSkinnedDialog::eventFilter(watched, event);
-}
-
 // --- deleting the whole history ---------------------------------------------
 
 void CPhoneBookView::OnDeleteAll()
 {
-    if (IsMemory() || m_list->topLevelItemCount() == 0)
+    if (m_tab != kTabHistory || m_list->topLevelItemCount() == 0)
         return;
     if (!CMessageBoxes::Ask(this,
                             "Do you like to Delete All? (Caution: After Delete All, You can never Recovery)",

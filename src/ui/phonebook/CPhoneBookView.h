@@ -19,14 +19,19 @@ class CDaoVcallDb;
 class CEditEx;
 class CEngine;
 class CHoverButton;
+class CInputBlocker;
+class CKeptMessages;
+class CKeptMessagesPane;
 class CPhoneBookList;
+class CPhoneBookTabs;
 class CTextStatic;
 
 // The phonebook and call-history window: lists, searches, adds, changes and
 // deletes the entries kept in modem memory (the modem first, then the
 // mirror in the database) and lists, searches and deletes call-history
-// records. Opened modally by the main window; a window opened on the call
-// history may switch to the phonebook, never back.
+// records, and (when the program keeps messages) lists, searches and
+// deletes the kept received messages. Opened modally by the main window on
+// the tab it asks for; the tab row switches between the three.
 class CPhoneBookView : public CSkinnedDialog {
     Q_OBJECT
 public:
@@ -36,13 +41,16 @@ public:
     static constexpr std::uint8_t kKindPhonebook = 5;
     static constexpr std::int16_t kTabMemory = 1;
     static constexpr std::int16_t kTabHistory = 3;
+    static constexpr std::int16_t kTabMessages = 4;
     // The window's place against the main window's top left corner.
     static constexpr int kLeftOfOwner = 80;
     static constexpr int kBelowOwner = 10;
 
-    // `requestedTab` kTabHistory opens on the call history, anything else on
+    // `requestedTab` kTabHistory opens on the call history, kTabMessages on
+    // the kept messages (when there is a store for them), anything else on
     // the phonebook.
-    CPhoneBookView(CEngine& engine, CDaoPbookDb& pbook, CDaoVcallDb& vcall, int requestedTab, QWidget* parent);
+    CPhoneBookView(CEngine& engine, CDaoPbookDb& pbook, CDaoVcallDb& vcall, int requestedTab, QWidget* parent,
+                   CKeptMessages* kept = nullptr);
     ~CPhoneBookView() override;
 
     std::int16_t Tab() const { return m_tab; }
@@ -56,7 +64,15 @@ public:
     CEditEx* NumberField() const { return m_number; }
     CTextStatic* CountLabel() const { return m_count; }
     CTextStatic* DetailLabel() const { return m_detail; }
-    CHoverButton* MemoryButton() const { return m_memoryTab; }
+    CHoverButton* MemoryButton() const;
+    CHoverButton* TabButton(std::int16_t tab) const;
+    CPhoneBookTabs* Tabs() const { return m_tabs; }
+    CKeptMessagesPane* MessagesPane() const { return m_pane; }
+
+    // A new message was kept while the window is open: the Messages tab is
+    // marked, or its list refreshed when it is on show.
+    void NoteNewMessage();
+    bool MessagesMarked() const;
     CHoverButton* SearchButton() const { return m_search; }
     CHoverButton* DeleteButton() const { return m_delete; }
     CHoverButton* NewButton() const { return m_new; }
@@ -66,19 +82,19 @@ public:
 public slots:
     void ShowMemoryTab();
     void ShowHistoryTab();
+    void ShowMessagesTab();
     void OnSearch();
     void OnNew();
     void OnDelete();
     void OnDeleteAll();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
     void PlaceControls();
     void ConnectControls();
     void ResetFields();
+    // The controls of the phonebook and history tabs, which the Messages pane replaces.
+    void ShowOwnControls(bool show);
     void FillCombo(bool memory);
     void ShowMemoryCount();
     void ShowHistoryCount(const char* format);
@@ -104,11 +120,6 @@ private:
     RowDelete DeleteCallRow(QTreeWidgetItem* item, bool& askPending);
     void AfterRowDeleted(int position);
     bool ModemOk(std::uint16_t id, const void* argument);
-    // The user's keys and clicks on this window wait while a save or a
-    // delete run is under way (the modem operations keep the event loop
-    // turning); the question boxes keep their own input. Nests.
-    void BlockInput();
-    void UnblockInput();
 
     std::uint16_t MemoryCapacity() const;
     std::uint16_t CardCapacity() const;
@@ -121,7 +132,7 @@ private:
     int m_requestedTab = -1;
     int m_rowCount = 0;
     bool m_deleting = false;
-    int m_inputBlocks = 0;
+    CInputBlocker* m_input = nullptr;  // a save or a delete run holds the window's input back
     PhonebookEntry m_entry;  // the record a save sends to the modem
 
     CPhoneBookList* m_list = nullptr;
@@ -134,7 +145,9 @@ private:
     CTextStatic* m_detail = nullptr;
     QProgressBar* m_progress = nullptr;
     CHoverButton* m_close = nullptr;
-    CHoverButton* m_memoryTab = nullptr;
+    CPhoneBookTabs* m_tabs = nullptr;
+    CKeptMessages* m_kept = nullptr;
+    CKeptMessagesPane* m_pane = nullptr;
     CHoverButton* m_search = nullptr;
     CHoverButton* m_delete = nullptr;
     CHoverButton* m_new = nullptr;

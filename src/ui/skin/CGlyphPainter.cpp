@@ -166,6 +166,27 @@ void CGlyphPainter::Draw(QPainter& painter, Glyph glyph, const QRectF& box, cons
     case Glyph::Antenna:
         DrawAntenna(painter, ink);
         break;
+    case Glyph::Book:
+        // A closed book with a heavy spine and two ruled lines: the phonebook.
+        painter.setPen(Line(ink, 2.0));
+        painter.drawRoundedRect(QRectF(6, 3.5, 13.5, 17), 1.5, 1.5);
+        painter.setPen(Line(ink, 3.2));
+        painter.drawLine(QPointF(5, 4.5), QPointF(5, 19.5));
+        painter.setPen(Line(ink, 1.8));
+        painter.drawLine(QPointF(10, 9), QPointF(16, 9));
+        painter.drawLine(QPointF(10, 13), QPointF(16, 13));
+        break;
+    case Glyph::Envelope:
+        painter.setPen(Line(ink, 2.0));
+        painter.drawRoundedRect(QRectF(3.5, 6, 17, 12.5), 1.2, 1.2);
+        painter.drawPolyline(QPolygonF({QPointF(4, 7), QPointF(12, 13.2), QPointF(20, 7)}));
+        break;
+    case Glyph::Clock:
+        painter.setPen(Line(ink, 2.0));
+        painter.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        painter.setPen(Line(ink, 2.4));
+        painter.drawPolyline(QPolygonF({QPointF(12, 6.5), QPointF(12, 12), QPointF(16, 14.5)}));
+        break;
     }
     painter.restore();
 }

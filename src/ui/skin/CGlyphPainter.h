@@ -35,6 +35,9 @@ public:
         Info,
         Antenna,
         Chart,
+        Book,
+        Envelope,
+        Clock,
     };
 
     // Draws `glyph` in `box` with `ink`; the box should be square.

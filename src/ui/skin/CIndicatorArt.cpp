@@ -104,6 +104,22 @@ QImage CIndicatorArt::Envelope() {
     return image;
 }
 
+QImage CIndicatorArt::NewMark() {
+    // A warm dot with a light rim, readable on the dark tabs and the light panel.
+    QImage image = CSkinCanvas::Filled(9, 9, QColor(255, 255, 255));
+    {
+        QPainter painter(&image);
+        CSkinCanvas::Smooth(painter);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(P::Warn());
+        painter.drawEllipse(QPointF(4.5, 4.5), 3.3, 3.3);
+    }
+    QPainterPath dot;
+    dot.addEllipse(QPointF(4.5, 4.5), 4.5, 4.5);
+    CSkinCanvas::ApplySilhouette(image, dot);
+    return image;
+}
+
 QImage CIndicatorArt::VoiceMail(bool several) {
     QImage image = CSkinCanvas::Filled(14, 13, P::Strip());
     QPainter painter(&image);

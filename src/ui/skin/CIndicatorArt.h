@@ -19,6 +19,8 @@ public:
     // The service badge: 1X and EV halves; `variant` 1 or 2 adds a marker dot.
     static QImage ServiceBadge(Service service, int variant);
     static QImage Envelope();
+    // The dot that marks a tab or button with something new behind it.
+    static QImage NewMark();
     // Voice mail waiting; `several` when more messages are waiting too.
     static QImage VoiceMail(bool several);
     static QImage Handset(bool available);

@@ -34,6 +34,7 @@ void AddMainWindow(std::vector<Entry>& e) {
     e.push_back(GlyphButton(146, 16, 16, L::Shell, G::Minimise, "minimise", 0.75));
     e.push_back(GlyphButton(339, 16, 16, L::Shell, G::Help, "help", 0.75));
     e.push_back(GlyphButton(CSkinCatalogue::kTrafficButton, 16, 16, L::Shell, G::Chart, "traffic", 0.75));
+    e.push_back(GlyphButton(CSkinCatalogue::kPhonebookButton, 16, 16, L::Shell, G::Book, "phonebook", 0.75));
     e.push_back(GlyphButton(147, 47, 26, L::Go, G::GlobeLink, "connect", 0.78));
     e.push_back(GlyphButton(148, 47, 26, L::Stop, G::GlobeCut, "disconnect", 0.78));
     e.push_back(GlyphButton(341, 28, 28, L::Shell, G::Person, "own number", 0.66));
@@ -109,6 +110,9 @@ void AddKeypad(std::vector<Entry>& e) {
 
 void AddPhonebookAndSettings(std::vector<Entry>& e) {
     e.push_back(LabelButton(266, 64, 22, L::Tab, "Memory", G::Memory));
+    e.push_back(LabelButton(CSkinCatalogue::kHistoryTab, 64, 22, L::Tab, "History", G::Clock));
+    e.push_back(LabelButton(CSkinCatalogue::kMessagesTab, 76, 22, L::Tab, "Messages", G::Envelope));
+    e.push_back(Picture(CSkinCatalogue::kNewMark, 9, 9, "new-item mark", [] { return CIndicatorArt::NewMark(); }));
     e.push_back(LabelButton(270, 64, 22, L::Shell, "Search", G::Magnifier));
     e.push_back(LabelButton(272, 64, 22, L::Shell, "Delete", G::Trash));
     e.push_back(LabelButton(269, 64, 22, L::Shell, "New", G::Plus));

@@ -24,6 +24,12 @@ public:
     static constexpr int kRoamingBitmap = 250;
     // The traffic statistics button beside Help in the title band.
     static constexpr int kTrafficButton = 349;
+    // The phonebook button beside it, and the phonebook window's further tabs.
+    static constexpr int kPhonebookButton = 350;
+    static constexpr int kHistoryTab = 351;
+    static constexpr int kMessagesTab = 352;
+    // The small mark of something new on a tab or button.
+    static constexpr int kNewMark = 353;
 
     static const std::vector<Entry>& Entries();
     // The entry of an id, or null.

@@ -69,7 +69,7 @@ void CKeypadController::Key(std::uint8_t code, int source)
             std::lock_guard lock(m_state.mutex);
             m_state.keypadOneShot = true;  // the worker keeps this CLR to itself
         }
-        m_state.callFlags = m_state.callFlags.load() & ~D::kAnswerTimer;
+        m_state.callFlags.fetch_and(static_cast<std::uint8_t>(~D::kAnswerTimer));
         m_window.SetIndicator(kCallIndicator, kIndicatorShown);
     } else if (code == kClear && empty) {
         if (CallExists()) {
@@ -94,7 +94,7 @@ void CKeypadController::OnAnswerTimeout()
     if (!notice || m_state.noticeState.load() != 2)
         return;
     DismissNotice();
-    m_state.callFlags = m_state.callFlags.load() & ~D::kAnswerTimer;
+    m_state.callFlags.fetch_and(static_cast<std::uint8_t>(~D::kAnswerTimer));
     m_window.SetIndicator(kCallIndicator, kIndicatorShown);
 }
 

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalSocket>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -115,17 +117,20 @@ TEST(SingleInstance, NobodyRunningMeansNoAnswer)
     EXPECT_FALSE(lonely.SignalRunningInstance(200));
 }
 
-TEST(SingleInstance, RuntimeDirectoryWhenThereIsOneElseTheTemporaryDirectory)
+TEST(SingleInstance, RuntimeDirectoryWhenThereIsOneElseAPrivateFolderOfTheUser)
 {
-    TempDir dir;
+    TempDir dir, temp;
     {
         EnvGuard env("XDG_RUNTIME_DIR", dir.str());
         EXPECT_EQ(CSingleInstance::DefaultDirectory(), Dir(dir));
     }
+    EnvGuard tmpdir("TMPDIR", temp.str());
+    const QString own = QDir::tempPath() + "/brivex-" + QString::number(::geteuid());
     for (const auto& value : {std::optional<std::string>(), std::optional<std::string>(""),
                               std::optional<std::string>(dir.str() + "/missing")}) {
         EnvGuard env("XDG_RUNTIME_DIR", value);
-        EXPECT_EQ(CSingleInstance::DefaultDirectory(), QDir::tempPath());
+        EXPECT_EQ(CSingleInstance::DefaultDirectory(), own);
+        EXPECT_EQ(std::filesystem::status(own.toStdString()).permissions(), std::filesystem::perms::owner_all);
     }
 }
 

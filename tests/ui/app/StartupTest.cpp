@@ -5,6 +5,7 @@
 #include "app/CDebugViews.h"
 #include "modem/CDmControl.h"
 #include "store/CStoreFiles.h"
+#include "store/CWorkingCopyLock.h"
 #include "support/EnvGuard.h"
 #include "support/FakeSysfs.h"
 #include "support/TempDir.h"
@@ -19,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -221,6 +223,93 @@ TEST_F(StartupTest, NormalStartRunsTheWindowOverAFreshWorkingCopy)
         CSingleInstance next(InstanceDir());
         EXPECT_TRUE(next.Acquire());
     }
+}
+
+// Sets the process umask for the lifetime of the object.
+class UmaskGuard {
+public:
+    explicit UmaskGuard(mode_t mask) : m_old(::umask(mask)) {}
+    ~UmaskGuard() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+int SmsRows(const std::filesystem::path& file)
+{
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "SELECT count(*) FROM ferrox_sms", [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = std::atoi(values[0]);
+            return 0;
+        }, &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST_F(StartupTest, AnotherUsersStartIsToldTheModemIsInUseAndTheRunningCopyStays)
+{
+    PlugModem();
+    MakeStore({});
+    const auto copy = ExeDir() / "@OVL.MDB";
+    struct stat during {};
+    std::vector<std::string> otherMessages;
+    bool otherWindow = false;
+    CDialdeckApp::Outcome otherOutcome = CDialdeckApp::Outcome::NotStarted;
+    int otherExit = -1;
+    const auto startOtherUser = [&] {
+        // Another member of the group: a runtime directory of their own
+        // (so the per-user single instance does not meet the first) and
+        // another umask.
+        const auto run = m_dir / "run-other";
+        std::filesystem::create_directories(run);
+        EnvGuard runtime("XDG_RUNTIME_DIR", run.string());
+        UmaskGuard umask(022);
+        CDialdeckApp other(
+            ExeDir(),
+            [&](CDaoSmsDb&, CDaoPbookDb&, CDaoVcallDb&) {
+                otherWindow = true;
+                return std::unique_ptr<IAppWindow>();
+            },
+            [&](const std::string& text) { otherMessages.push_back(text); }, QString::fromStdString(run.string()));
+        EXPECT_FALSE(other.InitInstance());
+        otherOutcome = other.GetOutcome();
+        otherExit = other.ExitCode();
+    };
+
+    auto first = MakeApp([&] {
+        // The first user's run has a message in its working copy.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO ferrox_sms VALUES (393217, 1, 0, '555', 0, 2, x'41')", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        ::stat(copy.c_str(), &during);
+        startOtherUser();
+        struct stat now {};
+        ::stat(copy.c_str(), &now);
+        EXPECT_EQ(now.st_ino, during.st_ino) << "the working copy was replaced";
+        EXPECT_EQ(SmsRows(copy), 1);
+    });
+    EXPECT_FALSE(first->InitInstance());
+    EXPECT_EQ(first->GetOutcome(), CDialdeckApp::Outcome::Ran);
+
+    EXPECT_EQ(otherOutcome, CDialdeckApp::Outcome::InUse);
+    EXPECT_EQ(otherExit, 1);
+    EXPECT_FALSE(otherWindow);
+    EXPECT_EQ(otherMessages, std::vector<std::string>{"The modem is in use by another user (" +
+                                                      CWorkingCopyLock::OwnUserName() +
+                                                      "). This Program cannot be executed"});
+    EXPECT_EQ(SmsRows(copy), 1);
+
+    // Once the first user's program ended, the other user's start runs.
+    otherMessages.clear();
+    startOtherUser();
+    EXPECT_EQ(otherOutcome, CDialdeckApp::Outcome::Ran);
+    EXPECT_TRUE(otherMessages.empty());
+    EXPECT_EQ(SmsRows(copy), 0);
 }
 
 // The running instance serves its event loop on another thread while the

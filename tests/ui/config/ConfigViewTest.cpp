@@ -14,6 +14,7 @@
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/CMacProgressCtrl.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLocale>
@@ -407,6 +408,94 @@ TEST_F(TrafficPageTest, ScreenshotsOfEveryPage) {
         EXPECT_EQ(view->CurrentPage(), page);
         Screenshot(view.get(), page);
     }
+}
+
+// The per-day chart with a month of sample records: a bar pair for each day
+// of the month on a value scale, today marked, the day's figures under the
+// pointer, and the page's other labels where they were.
+TEST_F(TrafficPageTest, DailyChartReadsAMonthOfRecords) {
+    std::tm noon{};
+    noon.tm_year = 2026 - 1900;
+    noon.tm_mon = 11;  // December
+    noon.tm_mday = 20;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const std::time_t now = std::mktime(&noon);
+    // One or two sessions a day from the 1st to today, busier at weekends.
+    for (int day = 1; day <= 20; ++day) {
+        std::tm at = noon;
+        at.tm_mday = day;
+        at.tm_hour = 9;
+        const std::time_t morning = std::mktime(&at);
+        const std::uint32_t mb = 1048576;
+        Add(morning, static_cast<std::uint32_t>(day * 40000), static_cast<std::uint32_t>((day % 7 + 1) * 3 * mb));
+        if (day % 3 == 0)
+            Add(morning + 7200, 250000, static_cast<std::uint32_t>(mb / 2));
+    }
+    auto view = Open(9);
+    CTrafficPage* page = view->TrafficPage();
+    page->Refresh(now);
+    auto* chart = const_cast<CDailyTrafficChart*>(page->Chart());
+    ASSERT_EQ(chart->Days().size(), 31u);
+    EXPECT_EQ(chart->Today(), 20);
+    EXPECT_EQ(chart->Days()[5].download, 21u * 1048576 + 524288);  // the 6th: two sessions
+    EXPECT_EQ(chart->Days()[5].upload, 490000u);
+    EXPECT_EQ(chart->Days()[25].download, 0u);
+    // Busiest day 21.5 MB: the scale tops at 50 MB.
+    EXPECT_EQ(CDailyTrafficChart::ScaleTop(21u * 1048576 + 524288), 50u * 1048576);
+    EXPECT_EQ(chart->FiguresText().toStdString(), "Day 20 (today): received 21 MB, sent 781 KB");
+
+    // The pointer over the 6th shows its figures; leaving shows today again.
+    const QRect plot(CDailyTrafficChart::kScaleWidth, 0, chart->width() - CDailyTrafficChart::kScaleWidth - 2, 10);
+    const QPoint sixth(plot.left() + plot.width() * 11 / 62, 20);
+    EXPECT_EQ(chart->DayAt(sixth), 6);
+    QTest::mouseMove(chart, sixth);
+    EXPECT_EQ(chart->ShownDay(), 6);
+    EXPECT_EQ(chart->FiguresText().toStdString(), "Day 6: received 21.5 MB, sent 479 KB");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chart, &leave);
+    EXPECT_EQ(chart->ShownDay(), 20);
+    EXPECT_EQ(chart->DayAt(QPoint(2, 20)), 0);  // on the scale, no day
+
+    // The chart has the band between the session line and the note.
+    const auto* session = page->findChild<QWidget*>("session");
+    const auto* note = page->findChild<QWidget*>("note");
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->geometry().topLeft(), QPoint(8, 234));
+    EXPECT_LE(session->geometry().bottom(), chart->geometry().top());
+    EXPECT_LE(chart->geometry().bottom(), note->geometry().top());
+    EXPECT_EQ(chart->width(), page->width());
+
+    const QString dir = qEnvironmentVariable("BRIVEX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(view->grab().save(dir + "/traffic-chart-month.png"));
+    }
+}
+
+TEST(DailyTrafficChartScale, RoundsUpToPlainFigures) {
+    struct Case {
+        std::uint64_t busiest;
+        std::uint64_t top;
+        const char* label;  // Size(top)
+    } cases[] = {
+        {0, 1024, "1 KB"},
+        {1, 1, "1 B"},
+        {700, 1000, "1000 B"},
+        {1024, 1024, "1 KB"},
+        {1500, 2048, "2 KB"},
+        {3u * 1048576 + 1, 5u * 1048576, "5 MB"},
+        {999u * 1048576, 1000u * 1048576, "1000 MB"},
+        {3ull << 30, 5ull << 30, "5 GB"},
+        {300ull << 30, 500ull << 30, "500 GB"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CDailyTrafficChart::ScaleTop(c.busiest), c.top) << c.busiest;
+        EXPECT_EQ(CDailyTrafficChart::Size(c.top).toStdString(), c.label) << c.busiest;
+    }
+    EXPECT_EQ(CDailyTrafficChart::Size(1536).toStdString(), "1.5 KB");
+    EXPECT_EQ(CDailyTrafficChart::Size(150u * 1048576 + 1000).toStdString(), "150 MB");
 }
 
 }  // namespace

@@ -183,12 +183,35 @@ TEST(EditEx, EnterInAOneLineFieldReachesTheDialogOnce) {
 TEST(EditEx, ValidatorDecidesInsteadOfTheMode) {
     CEditEx edit;
     edit.SetInputMode(CEditEx::kModeDigits);
-    edit.SetValidator([](const QString& text, QChar typed) { return typed.isUpper() && text.size() < 3; });
+    edit.SetValidator([](const QString& after, QChar typed) { return typed.isUpper() && after.size() <= 3; });
     QTest::keyClicks(edit.Editor(), "A1BCD");
     EXPECT_EQ(edit.Text(), "ABC");
     edit.SetValidator({});
     QTest::keyClicks(edit.Editor(), "E4");
     EXPECT_EQ(edit.Text(), "ABC4");
+}
+
+// A full field still edits: the validator judges the text the key leaves,
+// so Backspace and typing over a selection go through.
+TEST(EditEx, AFullFieldStillTakesBackspaceAndTypingOverASelection) {
+    CEditEx edit;
+    edit.SetValidator([](const QString& after, QChar) { return after.size() <= 3; });
+    edit.SetText("ABC");
+    auto* line = qobject_cast<QLineEdit*>(edit.Editor());
+    ASSERT_NE(line, nullptr);
+    line->end(false);
+    QTest::keyClicks(line, "D");
+    EXPECT_EQ(edit.Text(), "ABC") << "a fourth character is refused";
+    QTest::keyClick(line, Qt::Key_Backspace);
+    EXPECT_EQ(edit.Text(), "AB");
+    QTest::keyClicks(line, "D");
+    EXPECT_EQ(edit.Text(), "ABD");
+    line->setSelection(1, 2);  // "BD"
+    QTest::keyClicks(line, "X");
+    EXPECT_EQ(edit.Text(), "AX");
+    line->setSelection(0, 1);  // "A", typed over in the middle of the text
+    QTest::keyClicks(line, "Y");
+    EXPECT_EQ(edit.Text(), "YX");
 }
 
 TEST(EditEx, ReadOnlyMultiLineDisplayWithBackground) {

@@ -36,20 +36,25 @@ TEST(SystemTray, WorksWithoutANotificationArea) {
     EXPECT_FALSE(f.tray.IsShown());
 }
 
-TEST(SystemTray, MenuRestoresAndExits) {
+TEST(SystemTray, MenuRestoresOpensThePhonebookAndExits) {
     Fixture f;
     const QList<QAction*> items = f.tray.Menu()->actions();
-    ASSERT_GE(items.size(), 3);
+    ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items.at(0)->text(), "Restore");
     EXPECT_EQ(items.at(0)->data().toInt(), CSystemTray::kRestoreCommand);
-    EXPECT_EQ(items.at(2)->text(), "Exit !");
-    EXPECT_EQ(items.at(2)->data().toInt(), CSystemTray::kExitCommand);
+    EXPECT_EQ(items.at(1)->text(), "Phonebook");
+    EXPECT_EQ(items.at(1)->data().toInt(), CSystemTray::kPhonebookCommand);
+    EXPECT_TRUE(items.at(2)->isSeparator());
+    EXPECT_EQ(items.at(3)->text(), "Exit !");
+    EXPECT_EQ(items.at(3)->data().toInt(), CSystemTray::kExitCommand);
     EXPECT_EQ(f.tray.Menu()->defaultAction(), items.at(0));
 
     QSignalSpy commands(&f.tray, &CSystemTray::Command);
-    items.at(2)->trigger();
-    ASSERT_EQ(commands.count(), 1);
+    items.at(3)->trigger();
+    items.at(1)->trigger();
+    ASSERT_EQ(commands.count(), 2);
     EXPECT_EQ(commands.at(0).at(0).toInt(), CSystemTray::kExitCommand);
+    EXPECT_EQ(commands.at(1).at(0).toInt(), CSystemTray::kPhonebookCommand);
 
     f.tray.OnActivated(QSystemTrayIcon::Context);
     EXPECT_TRUE(f.tray.Menu()->isVisible());
@@ -63,8 +68,9 @@ TEST(SystemTray, DoubleClickSendsTheDefaultItem) {
         int command;  // 0: nothing is sent
     };
     const Case cases[] = {
-        {0, true, CSystemTray::kRestoreCommand}, {2, true, CSystemTray::kExitCommand},
-        {CSystemTray::kExitCommand, false, CSystemTray::kExitCommand}, {1, true, 0}, {9, true, 0},
+        {0, true, CSystemTray::kRestoreCommand}, {3, true, CSystemTray::kExitCommand},
+        {1, true, CSystemTray::kPhonebookCommand},
+        {CSystemTray::kExitCommand, false, CSystemTray::kExitCommand}, {2, true, 0}, {9, true, 0},
     };
     for (const auto& c : cases) {
         Fixture f;

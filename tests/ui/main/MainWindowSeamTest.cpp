@@ -8,8 +8,11 @@
 #include "modem/WorkerCommands.h"
 #include "ui/controls/CTextStatic.h"
 #include "ui/main/CMainControls.h"
+#include "ui/main/CUiInvoker.h"
 #include "ui/skin/CSkin.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QTest>
 
@@ -102,6 +105,56 @@ TEST(MainWindowSeam, LongSignalDrawsIntoTheAntenna)
         FromEngineThread([&] { dlg.Seam().SetLongSignal(1041, -80); });
         QLabel* antenna = dlg.Controls().Indicator(1041);
         EXPECT_TRUE(QTest::qWaitFor([&] { return SameImage(*antenna, 182); }, 2000));
+    });
+}
+
+// Counts the calls queued onto the UI thread's invoker as they are handled.
+class CHandOffCounter : public QObject {
+public:
+    CHandOffCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CHandOffCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall && qobject_cast<CUiInvoker*>(target) != nullptr)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+TEST(MainWindowSeam, APassOfUpdatesIsOneHandOffAndARepeatedPassNone)
+{
+    CMainWindowFixture f;
+    f.Run([&](CDialdeckDlg& dlg) {
+        f.StopWorker();
+        QTest::qWait(200);  // whatever start-up queued has been handled
+        CWindowSeam& seam = dlg.Seam();
+        const auto pass = [&] {
+            seam.SetIndicator(1043, 1);
+            seam.SetIndicator(1042, 2);
+            seam.SetIndicator(1045, 0);
+            seam.SetLongSignal(1041, -80);
+            seam.SetStatusText(3, "third");
+            seam.SetStatusText(1, "first");
+        };
+        CHandOffCounter counter;
+        FromEngineThread(pass);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.Controls().StatusLine(1)->Text() == "first"; }, 2000));
+        EXPECT_TRUE(SameImage(*dlg.Controls().Indicator(1043), 139));
+        EXPECT_TRUE(SameImage(*dlg.Controls().Indicator(1042), 171));
+        EXPECT_TRUE(SameImage(*dlg.Controls().Indicator(1041), 182));
+        EXPECT_EQ(dlg.Controls().StatusLine(3)->Text(), "third");
+        EXPECT_EQ(counter.Count(), 1);
+
+        // Nothing changed: the UI thread is not woken at all.
+        FromEngineThread(pass);
+        QTest::qWait(200);
+        EXPECT_EQ(counter.Count(), 1);
     });
 }
 

@@ -12,11 +12,14 @@
 #include "ui/phonebook/CPhoneBookList.h"
 #include "ui/phonebook/CPhoneBookView.h"
 
+#include "BoxAnswerer.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -36,39 +39,6 @@ namespace brivex::test {
 namespace {
 
 using SimState = sim::CSimModemState;
-
-// Answers every message box while it lives with a fixed answer and records
-// its text, so the window's questions do not block the test. `meanwhile`,
-// when set, runs while a box is up, before it is answered: what the user or
-// the program does while the window asks.
-class BoxAnswerer : public QObject {
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::Poll);
-        m_timer.start(2);
-    }
-    std::vector<std::string> texts;
-    std::function<void(const std::string& text)> meanwhile;
-
-private:
-    void Poll()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        texts.push_back(box->text().toStdString());
-        if (meanwhile)
-            meanwhile(texts.back());
-        QAbstractButton* button = box->button(m_answer);
-        if (button == nullptr)
-            button = box->button(QMessageBox::Ok);
-        if (button != nullptr)
-            button->click();
-    }
-    QMessageBox::StandardButton m_answer;
-    QTimer m_timer;
-};
 
 struct WireOp {
     int sub;  // 1 write, 3 delete
@@ -229,6 +199,30 @@ TEST_F(PhoneBookViewTest, MemoryTabListsTheMirrorAndShowsAClickedRow)
     SaveShot(*view, "phonebook-memory.png");
 }
 
+// A name at its limit (64 ASCII or 30 other characters) can still be
+// shortened with Backspace and typed over where it is selected.
+TEST_F(PhoneBookViewTest, AFullNameFieldStillEdits)
+{
+    const QString ascii(64, QChar('a'));
+    const QString wide(30, QChar(0xAE40));
+    auto view = Open(CPhoneBookView::kTabMemory);
+    for (const QString& full : {ascii, wide}) {
+        SCOPED_TRACE(full.size());
+        view->NameField()->SetText(full);
+        auto* line = qobject_cast<QLineEdit*>(view->NameField()->Editor());
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->end(false);
+        QTest::keyClick(line, Qt::Key_B);
+        EXPECT_EQ(view->NameField()->Text(), full) << "one more is refused";
+        QTest::keyClick(line, Qt::Key_Backspace);
+        EXPECT_EQ(view->NameField()->Text(), full.left(full.size() - 1));
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_B);
+        EXPECT_EQ(view->NameField()->Text(), "b");
+    }
+}
+
 TEST_F(PhoneBookViewTest, HistoryTabKeepsTheNewestHundred)
 {
     SeedCalls(150);
@@ -250,12 +244,18 @@ TEST_F(PhoneBookViewTest, HistoryTabKeepsTheNewestHundred)
     EXPECT_EQ(view->DetailLabel()->Text().toStdString(), "(11/12/2026/Friday-10:10) Time:00:01:05");
     SaveShot(*view, "phonebook-history.png");
 
-    // The memory tab button switches to the phonebook for good.
+    // The tab row switches to the phonebook and back.
     QTest::mouseClick(view->MemoryButton(), Qt::LeftButton);
     EXPECT_EQ(view->Tab(), CPhoneBookView::kTabMemory);
     EXPECT_FALSE(view->IndexField()->isHidden());
     EXPECT_TRUE(view->DeleteAllButton()->isHidden());
     EXPECT_EQ(view->FieldCombo()->count(), 4);
+    QTest::mouseClick(view->TabButton(CPhoneBookView::kTabHistory), Qt::LeftButton);
+    EXPECT_EQ(view->Tab(), CPhoneBookView::kTabHistory);
+    EXPECT_EQ(view->List()->topLevelItemCount(), 100);
+    EXPECT_TRUE(view->IndexField()->isHidden());
+    // Without a store of kept messages there is no Messages tab.
+    EXPECT_EQ(view->TabButton(CPhoneBookView::kTabMessages), nullptr);
 }
 
 TEST_F(PhoneBookViewTest, SearchMatchesTheTextLiterally)
