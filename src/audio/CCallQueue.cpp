@@ -44,6 +44,8 @@ CCallQueue::CCallQueue(QObject* parent) : QObject(parent) {}
 
 CCallQueue::~CCallQueue() = default;
 
+QEvent::Type CCallQueue::CallEventType() { return kCallEvent; }
+
 bool CCallQueue::OnOwnThread() const { return QThread::currentThread() == thread(); }
 
 void CCallQueue::Post(std::function<void()> fn)

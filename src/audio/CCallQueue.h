@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 
 #include <deque>
@@ -27,6 +28,8 @@ public:
     // it was dropped with the object (at once when called on that thread).
     void Call(const std::function<void()>& fn);
     bool OnOwnThread() const;
+    // The type of the event that wakes the receiving thread for one call.
+    static QEvent::Type CallEventType();
 
 protected:
     void customEvent(QEvent* event) override;
