@@ -6,6 +6,15 @@ if(BRIVEX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(BRIVEX_TSAN)
+  if(BRIVEX_SANITIZE OR BRIVEX_FUZZ)
+    message(FATAL_ERROR "ThreadSanitizer cannot be combined with the address sanitizer or the fuzz targets")
+  endif()
+  # -O1 keeps the instrumented tests quick without losing the stack traces.
+  add_compile_options(-fsanitize=thread -O1 -g -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(BRIVEX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "The fuzz targets need clang")

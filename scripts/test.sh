@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every suite: the plain build, the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, and a short run of each
-# fuzz target. Exits non-zero when anything fails.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, the ThreadSanitizer
+# build, and a short run of each fuzz target. Exits non-zero when anything
+# fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -23,6 +24,13 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVE
 cmake --build "$root/build-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+
+echo "== sanitized build (thread)"
+tsan_start=$SECONDS
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVEX_TSAN=ON -DBRIVEX_BENCH=OFF
+bash "$root/scripts/run-tsan.sh" "$root/build-tsan" cmake --build "$root/build-tsan" -j"$jobs"
+bash "$root/scripts/run-tsan.sh" "$root/build-tsan" ctest --test-dir "$root/build-tsan" --output-on-failure -j"$jobs"
+echo "== thread-sanitized build and suites took $((SECONDS - tsan_start)) s"
 
 if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz targets (${fuzz_seconds}s each)"

@@ -1,7 +1,6 @@
 #include "audio/CAudioThread.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 namespace brivex {
 
@@ -38,7 +37,7 @@ bool CAudioThread::Ensure(std::string& error)
     }
     m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(m_name);
-    m_context = std::make_unique<QObject>();
+    m_context = std::make_unique<CCallQueue>();
     m_context->moveToThread(m_thread.get());
     m_thread->start();
     return true;
@@ -62,13 +61,13 @@ void CAudioThread::Run(const std::function<void()>& fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(m_context.get(), fn, Qt::BlockingQueuedConnection);
+    m_context->Call(fn);
 }
 
 void CAudioThread::Post(std::function<void()> fn)
 {
     if (m_context)
-        QMetaObject::invokeMethod(m_context.get(), std::move(fn), Qt::QueuedConnection);
+        m_context->Post(std::move(fn));
 }
 
 }  // namespace brivex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/CCallQueue.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -37,7 +39,7 @@ private:
     const char* m_name;
     mutable std::mutex m_mutex;  // guards the making of the thread
     std::unique_ptr<QThread> m_thread;
-    std::unique_ptr<QObject> m_context;  // lives on the thread
+    std::unique_ptr<CCallQueue> m_context;  // lives on the thread; carries Run and Post
 };
 
 }  // namespace brivex

@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QMediaDevices>
-#include <QMetaObject>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
@@ -69,8 +68,7 @@ std::shared_ptr<CMessageSound::Completion> CMessageSound::Submit(const std::stri
     }
     bound = std::min(wav.Duration() + kMargin, kMaxWait);
     auto done = std::make_shared<Completion>();
-    QMetaObject::invokeMethod(
-        m_thread.Context(), [this, wav = std::move(wav), done] { StartSink(wav, done); }, Qt::QueuedConnection);
+    m_thread.Post([this, wav = std::move(wav), done] { StartSink(wav, done); });
     return done;
 }
 

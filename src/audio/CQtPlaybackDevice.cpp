@@ -8,7 +8,6 @@
 #include <QAudioSink>
 #include <QIODevice>
 #include <QMediaDevices>
-#include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 
@@ -44,7 +43,7 @@ bool CQtPlaybackDevice::Create(std::string& error)
         error = "the playback device does not take 8000 Hz mono 16-bit";
         return false;
     }
-    m_context = std::make_unique<QObject>();
+    m_context = std::make_unique<CCallQueue>();
     m_sink = new QAudioSink(device, format, m_context.get());
     m_sink->setBufferSize(static_cast<qsizetype>(kDeviceBufferFrames * CWaveFormat::kFrameBytes));
     m_io = m_sink->start();
@@ -65,7 +64,7 @@ bool CQtPlaybackDevice::Push(const std::uint8_t* data, std::size_t length, bool 
     if (!m_source.Push(data, length, 0, discontinuity))
         return false;
     if (!m_drainQueued.exchange(true))
-        QMetaObject::invokeMethod(m_context.get(), [this] { Drain(); }, Qt::QueuedConnection);
+        m_context->Post([this] { Drain(); });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/CCallQueue.h"
 #include "audio/CPushSource.h"
 #include "audio/IAudioPlaybackDevice.h"
 
@@ -38,7 +39,7 @@ private:
 
     CQtAudioBackend& m_backend;
     CPushSource m_source;
-    std::unique_ptr<QObject> m_context;  // deleted on the audio thread; queued drains die with it
+    std::unique_ptr<CCallQueue> m_context;  // deleted on the audio thread; queued drains die with it
     QAudioSink* m_sink = nullptr;        // owned by m_context
     QIODevice* m_io = nullptr;
     QTimer* m_timer = nullptr;           // owned by m_context

@@ -9,7 +9,6 @@
 #include <QAudioSink>
 #include <QCoreApplication>
 #include <QMediaDevices>
-#include <QMetaObject>
 #include <QObject>
 
 #include <filesystem>
@@ -32,7 +31,7 @@ struct CRingTone::RenderJob {
     bool ok = false;
 };
 
-CRingTone::CRingTone() : m_context(std::make_unique<QObject>()) {}
+CRingTone::CRingTone() : m_context(std::make_unique<CCallQueue>()) {}
 
 CRingTone::~CRingTone()
 {
@@ -91,12 +90,12 @@ void CRingTone::BeginRender(const std::string& midiPath)
     const std::string soundFont = CMidiRenderer::SoundFontPath();
     job->key = CacheKey(midiPath, soundFont);
     m_rendering = true;
-    QObject* context = m_context.get();
+    CCallQueue* context = m_context.get();
     m_renderThread = std::thread([this, job, soundFont, context] {
         job->ok = CMidiRenderer::Render(job->path, soundFont, job->pcm, job->error, &m_cancel);
         // The destructor joins this thread before deleting the context, so
         // the context is alive here.
-        QMetaObject::invokeMethod(context, [this, job] { Rendered(job); }, Qt::QueuedConnection);
+        context->Post([this, job] { Rendered(job); });
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/CCallQueue.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -48,7 +50,7 @@ private:
     void ReleaseSink();
     static std::string CacheKey(const std::string& midiPath, const std::string& soundFont);
 
-    std::unique_ptr<QObject> m_context;  // receives the helper thread's result on this thread
+    std::unique_ptr<CCallQueue> m_context;  // receives the helper thread's result on this thread
     std::thread m_renderThread;
     std::atomic<bool> m_cancel{false};
     bool m_rendering = false;

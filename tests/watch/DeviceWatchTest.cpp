@@ -56,6 +56,12 @@ void ExpectRemovalHandled(CWatchWorld& world, const RemovalCase& c)
 {
     CFakeWindow& fake = world.Fake();
     ASSERT_TRUE(world.H().WaitForLog("REG_NOTIFY_ING: 05 "));
+    // Exit is enabled just after that line: wait for it before looking.
+    world.H().WaitUntil([&] {
+        const Events now = fake.Events();
+        const int off = EventIndex(now, "disable-all");
+        return off >= 0 && EventIndex(now, "enable", kExitButton, 1, off) >= 0;
+    });
     const Events events = fake.Events();
     const int disabled = EventIndex(events, "disable-all");
     ASSERT_GE(disabled, 0);

@@ -25,13 +25,13 @@ constexpr auto kPollStep = std::chrono::milliseconds(2);
 
 }  // namespace
 
-CUiInvoker::CUiInvoker(QObject* parent) : QObject(parent) {}
+CUiInvoker::CUiInvoker(QObject* parent) : CCallQueue(parent) {}
 
 bool CUiInvoker::OnUiThread() const { return QThread::currentThread() == thread(); }
 
 void CUiInvoker::Post(std::function<void()> fn)
 {
-    QMetaObject::invokeMethod(this, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
+    CCallQueue::Post(std::move(fn));
 }
 
 bool CUiInvoker::Call(const std::function<void()>& fn, std::chrono::milliseconds startBound)
@@ -50,23 +50,20 @@ bool CUiInvoker::Call(const std::function<void()>& fn, std::chrono::milliseconds
         m_waiting.push_back(slot);
     }
     const std::function<void()>* job = &fn;
-    QMetaObject::invokeMethod(
-        this,
-        [slot, job] {
-            {
-                std::lock_guard lock(slot->mutex);
-                if (slot->abandoned)
-                    return;  // the caller gave up: fn is gone with its stack
-                slot->started = true;
-            }
-            (*job)();
-            {
-                std::lock_guard lock(slot->mutex);
-                slot->done = true;
-            }
-            slot->cv.notify_all();
-        },
-        Qt::QueuedConnection);
+    CCallQueue::Post([slot, job] {
+        {
+            std::lock_guard lock(slot->mutex);
+            if (slot->abandoned)
+                return;  // the caller gave up: fn is gone with its stack
+            slot->started = true;
+        }
+        (*job)();
+        {
+            std::lock_guard lock(slot->mutex);
+            slot->done = true;
+        }
+        slot->cv.notify_all();
+    });
     std::unique_lock lock(slot->mutex);
     const bool begun =
         slot->cv.wait_for(lock, startBound, [&] { return slot->started || slot->done || slot->abandoned; });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/CCallQueue.h"
+
 #include <QObject>
 
 #include <chrono>
@@ -15,11 +17,12 @@ namespace brivex {
 // otherwise queues it and waits until it has run. A queued call that the UI
 // thread has not begun within the start bound is dropped (the window is gone
 // or wedged) so no engine thread waits for ever; once begun, it is waited for,
-// because its arguments may live on the caller's stack. Once the window has
-// ended (Close), the UI thread no longer handles queued calls: calls not yet
-// begun give up at once and new ones are refused, so a thread the UI thread
-// then joins is never left waiting for it.
-class CUiInvoker : public QObject {
+// because its arguments may live on the caller's stack. Both go through the
+// call queue, so they keep their order and hand their data over under a lock
+// of this program. Once the window has ended (Close), the UI thread no longer
+// handles queued calls: calls not yet begun give up at once and new ones are
+// refused, so a thread the UI thread then joins is never left waiting for it.
+class CUiInvoker : public CCallQueue {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDefaultStartBound{30000};

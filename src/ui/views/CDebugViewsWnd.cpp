@@ -45,8 +45,7 @@ struct CDebugViewsWnd::Relay {
             pending.erase(pending.begin(), pending.begin() + (pending.size() - kMaxListLines));
         if (flushQueued)
             return;
-        CDebugViewsWnd* window = target;
-        QMetaObject::invokeMethod(window, [window] { window->FlushPending(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(target, "FlushPending", Qt::QueuedConnection);
     }
 
     QStringList Take()

@@ -62,8 +62,10 @@ private:
     struct Relay;
 
     void BuildControls();
-    // Moves the lines recorded since the last call into the list.
-    void FlushPending();
+    // Moves the lines recorded since the last call into the list. Invoked by
+    // name from the recording threads: the queued call then carries no data
+    // of this program (the lines wait in the relay, under its lock).
+    Q_INVOKABLE void FlushPending();
     void OnLevelChosen(int entry);
     void OnClear();
     void OnSave();

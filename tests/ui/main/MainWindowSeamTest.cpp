@@ -118,7 +118,7 @@ public:
 protected:
     bool eventFilter(QObject* target, QEvent* event) override
     {
-        if (event->type() == QEvent::MetaCall && qobject_cast<CUiInvoker*>(target) != nullptr)
+        if (event->type() == CCallQueue::CallEventType() && qobject_cast<CUiInvoker*>(target) != nullptr)
             ++m_count;
         return false;
     }
