@@ -466,12 +466,13 @@ def run_one(desktop, build, out, fn, mode, stage):
         error = str(e)
     except Exception:
         error = traceback.format_exc()
-    if error:
-        try:
-            s.shot("failed")
-        except Exception:
-            pass
-    s.stop()
+    finally:
+        if error:
+            try:
+                s.shot("failed")
+            except Exception:
+                pass
+        s.stop()
     return name, error, time.monotonic() - started, s.notes, reached
 
 
@@ -479,11 +480,18 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", required=True)
     parser.add_argument("--out")
-    parser.add_argument("--display", default=os.environ.get("BRIVEX_DESKTOP_XVFB", ":31"))
+    parser.add_argument("--display", default=os.environ.get("BRIVEX_DESKTOP_XVFB"),
+                        help="the Xvfb display to start (default: a free one)")
     parser.add_argument("--only", action="append", help="run names matching these patterns")
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--no-stages", action="store_true", help="only the runs to the end")
+    parser.add_argument("--jobs", type=int, default=int(os.environ.get("BRIVEX_DESKTOP_JOBS", "1")),
+                        help="runs at once, each on its own X display (--display takes a comma list)")
+    parser.add_argument("--shard", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if args.jobs > 1 and not args.shard and not args.list:
+        harness.stop_on_sigterm()
+        return run_shards(args)
     build = os.path.abspath(args.build)
     out = os.path.abspath(args.out or os.path.join(build, "desktop"))
     os.makedirs(out, exist_ok=True)
@@ -503,11 +511,19 @@ def main():
 
     if args.only:
         runs = [r for r in runs if any(fnmatch.fnmatchcase(run_name(r), p) for p in args.only)]
+    if args.shard:
+        index, count = (int(v) for v in args.shard.split("/"))
+        runs = runs[index::count]
     if args.list:
         for r in runs:
             print(run_name(r))
         return 0
+    missing = harness.missing_tools()
+    if missing:
+        print("%s: skipped, missing: %s" % (os.path.basename(__file__), ", ".join(missing)))
+        return harness.SKIPPED
     ensure_session_bus([os.path.abspath(__file__), *sys.argv[1:]])
+    harness.stop_on_sigterm()
     known = harness.known_failing()
     desktop = Desktop(args.display, os.path.join(out, "screenshots"))
     desktop.start()
@@ -538,6 +554,56 @@ def main():
     if failed:
         print("desktop: failed: " + " ".join(failed))
     return 1 if failed else 0
+
+
+def run_shards(args):
+    """Runs the suite in `jobs` processes, each with its own X display and
+    session bus, and passes their lines on as they come."""
+    import subprocess
+    import threading
+    displays = (args.display or "").split(",") if args.display else []
+    children = []
+    for index in range(args.jobs):
+        argv = [sys.executable, os.path.abspath(__file__), "--shard", "%d/%d" % (index, args.jobs),
+                "--jobs", "1", "--build", args.build]
+        if args.out:
+            argv += ["--out", args.out]
+        if index < len(displays):
+            argv += ["--display", displays[index]]
+        for pattern in args.only or []:
+            argv += ["--only", pattern]
+        if args.no_stages:
+            argv.append("--no-stages")
+        children.append(subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True))
+    summaries = []
+    lock = threading.Lock()
+
+    def forward(child):
+        for line in child.stdout:
+            if "dbus-daemon" in line or "SpiRegistry" in line:
+                continue
+            with lock:
+                if line.startswith("desktop:"):
+                    summaries.append(line.rstrip())
+                else:
+                    print(line, end="", flush=True)
+
+    threads = [threading.Thread(target=forward, args=(c,)) for c in children]
+    for t in threads:
+        t.start()
+    try:
+        for t in threads:
+            t.join()
+    except KeyboardInterrupt:
+        for child in children:
+            child.terminate()
+        raise
+    status = 0
+    for child in children:
+        status |= child.wait()
+    for line in summaries:
+        print(line)
+    return 1 if status else 0
 
 
 # Each scenario's stages, counted once from its yields (kept in step with

@@ -45,14 +45,7 @@ class Desktop:
             # Watching a run: the caller's display, a window manager is theirs.
             self.display = own
         else:
-            lock = "/tmp/.X%s-lock" % self.display.lstrip(":")
-            if os.path.exists(lock):
-                raise DesktopError("display %s is taken (%s)" % (self.display, lock))
-            xvfb = subprocess.Popen(
-                ["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.owned.append(xvfb)
-            self._wait(lambda: self._xdotool_ok(), 10, "the X server on %s" % self.display)
+            self._start_xvfb()
         os.environ["DISPLAY"] = self.display
         if not own:
             openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
@@ -62,6 +55,28 @@ class Desktop:
         # Asking for the registry starts the accessibility bus, which the
         # program must find running when it starts.
         self.application(-1)
+
+    def _start_xvfb(self):
+        screen = ["-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"]
+        if self.display:
+            lock = "/tmp/.X%s-lock" % self.display.lstrip(":")
+            if os.path.exists(lock):
+                raise DesktopError("display %s is taken (%s)" % (self.display, lock))
+            xvfb = subprocess.Popen(["Xvfb", self.display, *screen],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        else:
+            # No display given: the X server takes a free one and says which.
+            read, write = os.pipe()
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), *screen], pass_fds=(write,),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write)
+            with os.fdopen(read) as f:
+                number = f.readline().strip()
+            if not number:
+                raise DesktopError("Xvfb did not start")
+            self.display = ":" + number
+        self.owned.append(xvfb)
+        self._wait(lambda: self._xdotool_ok(), 10, "the X server on %s" % self.display)
 
     def stop(self):
         for process in reversed(self.owned):
@@ -154,9 +169,10 @@ class Desktop:
                 continue
         return None
 
-    def accessibles(self, pid):
+    def accessibles(self, pid, dialogs_only=False):
         """Every showing accessible of the program: window by window, the
-        newest window first, each breadth first."""
+        newest window first, each breadth first. The main window is the
+        first one the program made; `dialogs_only` leaves it out."""
         app = self.application(pid)
         if app is None:
             return []
@@ -167,6 +183,8 @@ class Desktop:
                 tops.append(app.getChildAtIndex(index))
             except Exception:
                 continue
+        if dialogs_only:
+            tops = tops[1:]
         for top in reversed(tops):
             if self._showing(top):
                 found.append(top)
@@ -200,16 +218,16 @@ class Desktop:
                     found.append(child)
                     queue.append(child)
 
-    def names(self, pid):
+    def names(self, pid, dialogs_only=False):
         out = []
-        for node in self.accessibles(pid):
+        for node in self.accessibles(pid, dialogs_only):
             try:
                 out.append(node.name)
             except Exception:
                 pass
         return out
 
-    def find(self, pid, name, timeout=10.0, enabled=True, role=None):
+    def find(self, pid, name, timeout=10.0, enabled=True, role=None, dialogs_only=False):
         """The showing control called `name` (enabled if asked), or an error.
         With a role and no name: the newest control of that role."""
         atspi = _atspi()
@@ -217,7 +235,7 @@ class Desktop:
         while True:
             # The newest window comes first: a dialog's "Exit !" before the
             # main window's.
-            for node in self.accessibles(pid):
+            for node in self.accessibles(pid, dialogs_only):
                 try:
                     if name is not None and node.name != name:
                         continue
@@ -241,8 +259,8 @@ class Desktop:
         box = node.queryComponent().getExtents(atspi.DESKTOP_COORDS)
         return box.x + box.width // 2, box.y + box.height // 2
 
-    def press(self, pid, name, timeout=10.0):
+    def press(self, pid, name, timeout=10.0, dialogs_only=False):
         """Clicks the control called `name` with the mouse."""
-        node = self.find(pid, name, timeout)
+        node = self.find(pid, name, timeout, dialogs_only=dialogs_only)
         x, y = self.centre(node)
         self.click_at(x, y)

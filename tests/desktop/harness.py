@@ -8,7 +8,6 @@ import fnmatch
 import os
 import re
 import sqlite3
-import subprocess
 import sys
 import time
 
@@ -33,10 +32,41 @@ def ensure_session_bus(argv):
     if os.environ.get("BRIVEX_DESKTOP_BUS") == "1":
         return
     os.environ["BRIVEX_DESKTOP_BUS"] = "1"
+    # The accessibility bus puts its socket under XDG_RUNTIME_DIR (or the
+    # home directory): a directory of its own keeps parallel runs, and other
+    # desktops on the machine, apart.
+    import tempfile
+    os.environ["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="brivex-desktop-")
     os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
     os.environ.pop("AT_SPI_BUS_ADDRESS", None)
     os.environ["NO_AT_BRIDGE"] = "0"
     os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *argv])
+
+
+SKIPPED = 77  # ctest's SKIP_RETURN_CODE for these suites
+
+
+def missing_tools():
+    """The desktop tools this machine lacks (scripts/packages.txt has them)."""
+    import shutil
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "dbus-run-session", "import")
+               if shutil.which(tool) is None]
+    try:
+        import pyatspi  # noqa: F401
+    except ImportError:
+        missing.append("python3-pyatspi (for %s)" % sys.executable)
+    return missing
+
+
+def stop_on_sigterm():
+    """SIGTERM (a time-out, a user) unwinds like Ctrl+C, so every process a
+    run started is ended."""
+    import signal
+
+    def unwind(*_):
+        raise KeyboardInterrupt()
+
+    signal.signal(signal.SIGTERM, unwind)
 
 
 def known_failing():
@@ -283,10 +313,3 @@ def cpu_share(pid, seconds=2.0):
     after = process_cpu_ticks(pid)
     return (after - before) / CLOCK_TICKS / seconds
 
-
-def git_free_name(text):
-    return re.sub(r"[^A-Za-z0-9_.-]+", "-", text).strip("-")
-
-
-def run_quietly(args, **kw):
-    return subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)

@@ -141,8 +141,18 @@ class Rig:
         try:
             self.exit_status = self.brivex.wait(seconds)
         except subprocess.TimeoutExpired:
+            self.dump_stacks()
             return None
         return time.monotonic() - start
+
+    def dump_stacks(self):
+        """Every thread's stack of the program that does not end, for the
+        report (stacks.txt in the scratch directory), when gdb is there."""
+        if not shutil.which("gdb") or not self.alive():
+            return
+        with open(self.path("stacks.txt"), "w") as out:
+            subprocess.run(["gdb", "-p", str(self.brivex.pid), "-batch", "-nx", "-ex", "thread apply all bt"],
+                           stdout=out, stderr=subprocess.STDOUT, timeout=60)
 
     def stop(self):
         if self.alive():
