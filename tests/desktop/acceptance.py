@@ -42,7 +42,6 @@ PIN = "1234"
 CALLER = "5550123"
 SEND_KEY = "20 00 50"
 END_KEY = "20 00 51"
-STATUS_READ = "CF 01 00"
 
 
 def sent_messages(s):
@@ -68,10 +67,9 @@ def start_and_status(s):
 
 # -- operator requests ------------------------------------------------------------
 
-def operator_request(s, button, text):
+def operator_request(s, button):
     s.start()
     s.press(button)
-    log_at, hex_at = s.mark()
     yield "request sent"
     s.check(wait_until(lambda: sent_messages(s) == 1, 10), "the request did not reach the modem once")
     s.shot("sent")
@@ -87,12 +85,12 @@ def operator_request(s, button, text):
 
 @scenario
 def balance(s):
-    yield from operator_request(s, "Get Balance", "bal")
+    yield from operator_request(s, "Get Balance")
 
 
 @scenario
 def own_number(s):
-    yield from operator_request(s, "Get Phone Number", "num")
+    yield from operator_request(s, "Get Phone Number")
 
 
 @scenario
@@ -131,7 +129,7 @@ def incoming_call(s):
     s.desktop.xdotool("mousemove", "600", "600")
     s.desktop.click_at(700, 700)
     s.activate()
-    log_at, hex_at = s.mark()
+    _, hex_at = s.mark()
     s.type_text("12")
     s.wait_hex("20 00 31", 5, hex_at)
     s.wait_hex("20 00 32", 5, hex_at)
@@ -161,7 +159,6 @@ def incoming_call(s):
 def history_has(s, number):
     """The number is in the call history the program saved."""
     import sqlite3
-    path = os.path.join(s.rig.path("work"), "OVL.MDB")
     for name in ("OVL.MDB", "@OVL.MDB"):
         path = os.path.join(s.rig.path("work"), name)
         if not os.path.exists(path):
@@ -266,9 +263,8 @@ def sms_popup(s):
     s.wait_shown("OK", 15)
     s.shot("popup")
     yield "pop-up"
-    s.press("OK")
+    s.press_away("OK")
     s.wait_hex("D0 02 00 03 00 00 00 06 00 00 00")
-    s.wait_gone("OK")
     s.polling(5, "after the pop-up")
     yield "deleted"
 
@@ -281,6 +277,8 @@ def pin_entered(s):
     s.wait_shown("Verify", 30)
     s.shot("pin asked")
     yield "pin asked"
+    field = s.desktop.find(s.rig.pid, None, role="password text")
+    s.desktop.click_at(*s.desktop.centre(field))
     s.type_text(PIN)
     s.press("Verify")
     s.check(wait_until(lambda: s.sim_status()["lock"] == "3", 10), "the PIN was not verified")
@@ -353,7 +351,7 @@ def preferred_mode(s):
     combo = s.desktop.find(s.rig.pid, None, role="combo box")
     x, y = s.desktop.centre(combo)
     s.desktop.click_at(x, y)
-    s.press("1X Only")
+    s.press("1X Only", role=None)
     s.press("Setting OK")
     s.check(wait_until(lambda: s.sim_status()["prefmode"] == "9", 15), "the preferred mode did not change")
     s.wait_log("MessageBox: Your changes were saved.")
@@ -398,19 +396,20 @@ def phonebook_edit(s):
     s.desktop.click_at(*s.desktop.centre(number))
     s.key("ctrl+a")
     s.type_text("5550999")
-    log_at, hex_at = s.mark()
+    _, hex_at = s.mark()
     s.press("Insert New Item")
     s.press("Yes")
+    # The modem has no rewrite: the old entry goes, the new one is written.
+    s.wait_hex("D1 03 00", 10, hex_at)
     s.wait_hex("D1 01 00", 10, hex_at)
-    s.check(wait_until(lambda: s.rig.status_polls(hex_at + 1) > 0 and "5550999" in str(s.desktop.names(s.rig.pid)), 10),
-            "the changed entry is not listed")
+    s.check(wait_until(lambda: "5550999" in s.desktop.names(s.rig.pid), 10), "the changed entry is not listed")
     # Polling goes on after both hand-overs.
     s.polling(5, "after the entry was changed")
     s.shot("changed")
     yield "entry changed"
     row = s.desktop.find(s.rig.pid, "Carol", enabled=False)
     s.desktop.click_at(*s.desktop.centre(row))
-    log_at, hex_at = s.mark()
+    _, hex_at = s.mark()
     s.press("Delete")
     s.press("Yes")
     s.wait_hex("D1 03 00", 10, hex_at)
@@ -423,10 +422,6 @@ def phonebook_edit(s):
 
 
 # -- the runner ---------------------------------------------------------------------------
-
-def stages_of(fn, desktop, build, out):
-    return None
-
 
 def run_one(desktop, build, out, fn, mode, stage):
     """One run: to the end (mode None) or stopped at stage `stage` by

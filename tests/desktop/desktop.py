@@ -259,8 +259,17 @@ class Desktop:
         box = node.queryComponent().getExtents(atspi.DESKTOP_COORDS)
         return box.x + box.width // 2, box.y + box.height // 2
 
-    def press(self, pid, name, timeout=10.0, dialogs_only=False):
-        """Clicks the control called `name` with the mouse."""
-        node = self.find(pid, name, timeout, dialogs_only=dialogs_only)
+    def press(self, pid, name, timeout=10.0, dialogs_only=False, role="push button"):
+        """Clicks the button (or the control of `role`) called `name` with
+        the mouse. The role matters: a status line may read "5" too."""
+        node = self.find(pid, name, timeout, dialogs_only=dialogs_only, role=role)
+        # A window that has just shown may still be placed by the window
+        # manager: click where the control has come to rest.
         x, y = self.centre(node)
+        for _ in range(10):
+            time.sleep(0.15)
+            settled = self.centre(node)
+            if settled == (x, y):
+                break
+            x, y = settled
         self.click_at(x, y)

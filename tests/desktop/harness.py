@@ -158,8 +158,17 @@ class Session:
 
     # -- input --------------------------------------------------------------
 
-    def press(self, name, timeout=10.0):
-        self.desktop.press(self.rig.pid, name, timeout)
+    def press(self, name, timeout=10.0, role="push button"):
+        self.desktop.press(self.rig.pid, name, timeout, role=role)
+
+    def press_away(self, name, seconds=3.0):
+        """Clicks a button that closes its dialog, again if the first click
+        only brought the dialog forward, until the button has gone."""
+        for _ in range(3):
+            self.press(name)
+            if wait_until(lambda: not self.has(name), seconds, 0.25):
+                return
+        raise CheckFailed("%r stayed after three clicks" % name)
 
     def has(self, name):
         return self.desktop.has(self.rig.pid, name)

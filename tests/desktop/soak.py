@@ -86,7 +86,8 @@ class Soak:
              + r.choice(["", "S", "E", "C"])),
             (3, "type", lambda: "".join(r.choice("0123456789p+") for _ in range(r.randint(1, 5)))),
             (3, "close", lambda: None),
-            (2, "phonebook", lambda: r.choice(["edit", "delete", "look"])),
+            (2, "phonebook", lambda: "%s %s 55501%02d" % (r.choice(["edit", "delete", "look"]),
+                                                          r.choice(["Alice", "Bob"]), r.randint(0, 99))),
             (2, "settings", lambda: r.choice(["0", "1", "2"])),
             (4, "call", lambda: r.choice(["incoming 5550%03d" % r.randint(0, 999), "giveup", "hangup",
                                           "incoming - restricted", "incoming 5550123 waiting"])),
@@ -140,7 +141,10 @@ class Soak:
     def step_close(self, s, _):
         self.close_top(s)
 
-    def step_phonebook(self, s, what):
+    def step_phonebook(self, s, arg):
+        # Every choice was drawn in plan(): what happens here never changes
+        # the sequence of the later steps.
+        what, name, number = arg.split()
         if what != "look" and self.avoid("phonebook-change"):
             what = "look"
         if not s.has("Delete All"):
@@ -153,15 +157,15 @@ class Soak:
                 return
         try:
             s.press("Memory", 2)
-            if what == "look" or not wait_until(lambda: s.has("Alice") or s.has("Bob"), 3, 0.3):
+            if what == "look" or not wait_until(lambda: s.has(name), 3, 0.3):
                 return
-            row = s.desktop.find(s.rig.pid, self.rng.choice(["Alice", "Bob"]), 2, enabled=False)
+            row = s.desktop.find(s.rig.pid, name, 2, enabled=False)
             s.desktop.click_at(*s.desktop.centre(row))
             if what == "edit":
                 number = s.desktop.find(s.rig.pid, "Number", 2)
                 s.desktop.click_at(*s.desktop.centre(number))
                 s.key("ctrl+a")
-                s.type_text("55501%02d" % self.rng.randint(0, 99))
+                s.type_text(number)
                 s.press("Insert New Item", 2)
             else:
                 s.press("Delete", 2)
@@ -177,7 +181,7 @@ class Soak:
             s.press("Advanced", 3)
             combo = s.desktop.find(s.rig.pid, None, 2, role="combo box")
             s.desktop.click_at(*s.desktop.centre(combo))
-            s.press(["Hybrid", "BroadBand Only", "1X Only"][int(mode)], 2)
+            s.press(["Hybrid", "BroadBand Only", "1X Only"][int(mode)], 2, role=None)
             s.press("Setting OK", 2)
         except DesktopError:
             pass

@@ -90,6 +90,8 @@ public:
     void RestoreFromTray();
     bool MinimisedToTray() const { return m_minimisedToTray.load(); }
     bool Ended() const { return m_ended; }
+    // The exit path has begun (or the window has ended).
+    bool Exiting() const { return m_exiting || m_ended; }
     // The debug log window (Ctrl+Shift+D).
     void ShowDebugLog();
 
