@@ -402,7 +402,8 @@ def phonebook_edit(s):
     # The modem has no rewrite: the old entry goes, the new one is written.
     s.wait_hex("D1 03 00", 10, hex_at)
     s.wait_hex("D1 01 00", 10, hex_at)
-    s.check(wait_until(lambda: "5550999" in s.desktop.names(s.rig.pid), 10), "the changed entry is not listed")
+    s.check(wait_until(lambda: any("5550999" in n for n in s.desktop.names(s.rig.pid)), 10),
+            "the changed entry is not listed")
     # Polling goes on after both hand-overs.
     s.polling(5, "after the entry was changed")
     s.shot("changed")
@@ -484,6 +485,10 @@ def main():
                         help="runs at once, each on its own X display (--display takes a comma list)")
     parser.add_argument("--shard", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if not args.shard and not args.list:
+        # Screenshots of an earlier run would read as this run's.
+        shutil.rmtree(os.path.join(os.path.abspath(args.out or os.path.join(args.build, "desktop")), "screenshots"),
+                      ignore_errors=True)
     if args.jobs > 1 and not args.shard and not args.list:
         harness.stop_on_sigterm()
         return run_shards(args)

@@ -135,6 +135,12 @@ class Desktop:
     def activate(self, window):
         self.xdotool("windowactivate", "--sync", window, check=False)
 
+    def activate_under_pointer(self):
+        out = self.xdotool("getmouselocation", "--shell", check=False)
+        for line in out.splitlines():
+            if line.startswith("WINDOW="):
+                self.activate(line.split("=", 1)[1])
+
     def click_at(self, x, y):
         # No --sync: it waits for ever when the pointer is there already.
         self.xdotool("mousemove", x, y)
@@ -254,10 +260,41 @@ class Desktop:
     def has(self, pid, name):
         return any(n == name for n in self.names(pid))
 
-    def centre(self, node):
+    def geometry(self, window):
+        """(x, y, width, height) of an X window on the screen."""
+        out = self.xdotool("getwindowgeometry", "--shell", window, check=False)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        try:
+            return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        except (KeyError, ValueError):
+            return None
+
+    def centre(self, node, pid=None):
+        """The screen point at the middle of a control. A dialog that has just
+        been placed by the window manager may still report its controls at
+        its old place; then the control's place in its window and the X
+        window's place on the screen give the point."""
         atspi = _atspi()
         box = node.queryComponent().getExtents(atspi.DESKTOP_COORDS)
-        return box.x + box.width // 2, box.y + box.height // 2
+        x, y = box.x + box.width // 2, box.y + box.height // 2
+        if pid is None:
+            return x, y
+        places = [g for g in (self.geometry(w) for w in self.windows_of(pid)) if g]
+        if any(gx <= x < gx + gw and gy <= y < gy + gh for gx, gy, gw, gh in places):
+            return x, y
+        top = node
+        try:
+            while top.parent is not None and top.parent.getRoleName() != "application":
+                top = top.parent
+            size = top.queryComponent().getExtents(atspi.DESKTOP_COORDS)
+            inner = node.queryComponent().getExtents(atspi.WINDOW_COORDS)
+        except Exception:
+            return x, y
+        same = [g for g in places if g[2] == size.width and g[3] == size.height]
+        if not same:
+            return x, y
+        gx, gy = same[-1][0], same[-1][1]
+        return gx + inner.x + inner.width // 2, gy + inner.y + inner.height // 2
 
     def press(self, pid, name, timeout=10.0, dialogs_only=False, role="push button"):
         """Clicks the button (or the control of `role`) called `name` with
@@ -265,10 +302,10 @@ class Desktop:
         node = self.find(pid, name, timeout, dialogs_only=dialogs_only, role=role)
         # A window that has just shown may still be placed by the window
         # manager: click where the control has come to rest.
-        x, y = self.centre(node)
+        x, y = self.centre(node, pid)
         for _ in range(10):
             time.sleep(0.15)
-            settled = self.centre(node)
+            settled = self.centre(node, pid)
             if settled == (x, y):
                 break
             x, y = settled

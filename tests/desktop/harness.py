@@ -164,11 +164,16 @@ class Session:
     def press_away(self, name, seconds=3.0):
         """Clicks a button that closes its dialog, again if the first click
         only brought the dialog forward, until the button has gone."""
-        for _ in range(3):
+        for attempt in range(3):
+            if attempt:
+                # A dialog the window manager did not activate: activate the
+                # window under the pointer first, as a user's click would.
+                self.desktop.activate_under_pointer()
             self.press(name)
             if wait_until(lambda: not self.has(name), seconds, 0.25):
                 return
-        raise CheckFailed("%r stayed after three clicks" % name)
+        raise CheckFailed("%r stayed after three clicks (the pointer at %s)"
+                          % (name, self.desktop.xdotool("getmouselocation", check=False)))
 
     def has(self, name):
         return self.desktop.has(self.rig.pid, name)
