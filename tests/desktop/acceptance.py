@@ -278,7 +278,7 @@ def pin_entered(s):
     s.shot("pin asked")
     yield "pin asked"
     field = s.desktop.find(s.rig.pid, None, role="password text")
-    s.desktop.click_at(*s.desktop.centre(field))
+    s.click(field)
     s.type_text(PIN)
     s.press("Verify")
     s.check(wait_until(lambda: s.sim_status()["lock"] == "3", 10), "the PIN was not verified")
@@ -349,8 +349,7 @@ def preferred_mode(s):
     yield "settings open"
     # Qt names a combo box by its current entry.
     combo = s.desktop.find(s.rig.pid, None, role="combo box")
-    x, y = s.desktop.centre(combo)
-    s.desktop.click_at(x, y)
+    s.click(combo)
     s.press("1X Only", role=None)
     s.press("Setting OK")
     s.check(wait_until(lambda: s.sim_status()["prefmode"] == "9", 15), "the preferred mode did not change")
@@ -391,9 +390,9 @@ def phonebook_edit(s):
     yield "phonebook open"
     # Change Bob's number: select the row, edit the field, save, confirm.
     row = s.desktop.find(s.rig.pid, "Bob", enabled=False)
-    s.desktop.click_at(*s.desktop.centre(row))
+    s.click(row)
     number = s.desktop.find(s.rig.pid, "Number")
-    s.desktop.click_at(*s.desktop.centre(number))
+    s.click(number)
     s.key("ctrl+a")
     s.type_text("5550999")
     _, hex_at = s.mark()
@@ -409,7 +408,7 @@ def phonebook_edit(s):
     s.shot("changed")
     yield "entry changed"
     row = s.desktop.find(s.rig.pid, "Carol", enabled=False)
-    s.desktop.click_at(*s.desktop.centre(row))
+    s.click(row)
     _, hex_at = s.mark()
     s.press("Delete")
     s.press("Yes")

@@ -299,14 +299,21 @@ class Desktop:
     def press(self, pid, name, timeout=10.0, dialogs_only=False, role="push button"):
         """Clicks the button (or the control of `role`) called `name` with
         the mouse. The role matters: a status line may read "5" too."""
-        node = self.find(pid, name, timeout, dialogs_only=dialogs_only, role=role)
-        # A window that has just shown may still be placed by the window
-        # manager: click where the control has come to rest.
-        x, y = self.centre(node, pid)
-        for _ in range(10):
-            time.sleep(0.15)
-            settled = self.centre(node, pid)
-            if settled == (x, y):
-                break
-            x, y = settled
-        self.click_at(x, y)
+        for attempt in range(3):
+            node = self.find(pid, name, timeout, dialogs_only=dialogs_only, role=role)
+            try:
+                # A window that has just shown may still be placed by the
+                # window manager: click where the control has come to rest.
+                x, y = self.centre(node, pid)
+                for _ in range(10):
+                    time.sleep(0.15)
+                    settled = self.centre(node, pid)
+                    if settled == (x, y):
+                        break
+                    x, y = settled
+            except Exception as e:  # the control went away meanwhile (its window was rebuilt)
+                if attempt == 2:
+                    raise DesktopError("%r went away while it was clicked: %s" % (name, e))
+                continue
+            self.click_at(x, y)
+            return

@@ -175,6 +175,10 @@ class Session:
         raise CheckFailed("%r stayed after three clicks (the pointer at %s)"
                           % (name, self.desktop.xdotool("getmouselocation", check=False)))
 
+    def click(self, node):
+        """Clicks a control found with desktop.find."""
+        self.desktop.click_at(*self.desktop.centre(node, self.rig.pid))
+
     def has(self, name):
         return self.desktop.has(self.rig.pid, name)
 

@@ -115,7 +115,16 @@ class Soak:
 
     def run_step(self, name, arg):
         s = self.session
-        getattr(self, "step_" + name)(s, arg)
+        try:
+            getattr(self, "step_" + name)(s, arg)
+        except CheckFailed:
+            raise
+        except Exception as e:
+            # A control that went away under the pointer, as it does for a
+            # user too: the invariants after the step decide.
+            if not s.rig.alive():
+                raise
+            self.note("step not finished: %s" % str(e).splitlines()[0][:200])
 
     def step_press(self, s, name):
         if s.has(name):
@@ -160,10 +169,10 @@ class Soak:
             if what == "look" or not wait_until(lambda: s.has(name), 3, 0.3):
                 return
             row = s.desktop.find(s.rig.pid, name, 2, enabled=False)
-            s.desktop.click_at(*s.desktop.centre(row))
+            s.click(row)
             if what == "edit":
                 number = s.desktop.find(s.rig.pid, "Number", 2)
-                s.desktop.click_at(*s.desktop.centre(number))
+                s.click(number)
                 s.key("ctrl+a")
                 s.type_text(number)
                 s.press("Insert New Item", 2)
@@ -180,7 +189,7 @@ class Soak:
                 s.press("Setting", 2)
             s.press("Advanced", 3)
             combo = s.desktop.find(s.rig.pid, None, 2, role="combo box")
-            s.desktop.click_at(*s.desktop.centre(combo))
+            s.click(combo)
             s.press(["Hybrid", "BroadBand Only", "1X Only"][int(mode)], 2, role=None)
             s.press("Setting OK", 2)
         except DesktopError:
