@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every suite: the plain build, the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, and a short run of each
-# fuzz target. Exits non-zero when anything fails.
+# fuzz target. Exits non-zero when anything fails. The plain build's ctest
+# includes the desktop suites (tests/desktop: the real program on Xvfb, about
+# 10 minutes, run alone); the sanitized build leaves them out.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
