@@ -2,7 +2,9 @@
 # Installs what is missing, builds, and runs every suite: the plain build, the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, the ThreadSanitizer
 # build, and a short run of each fuzz target. Exits non-zero when anything
-# fails.
+# fails. The plain build's ctest includes the desktop suites (tests/desktop:
+# the real program on Xvfb, about 10 minutes, run alone); the sanitized builds
+# leave them out.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"

@@ -146,6 +146,7 @@ void CConfigView::BuildAccount()
         const int y = 76 + i * 26;
         m_pages[1].push_back(Label(captions[i], 24, y + 1, 100));
         auto* field = new CEditEx(this);
+        field->SetCaption(QString::fromLatin1(captions[i]).chopped(2));
         field->setGeometry(124, y, 190, 20);
         field->SetMaxLength(kMaxAccountLength);
         m_account[i] = field;
@@ -159,6 +160,7 @@ void CConfigView::BuildChoices()
     m_pages[2].push_back(Label("Pref Mode :", 24, 90, 110));
     m_prefMode = new QComboBox(this);
     m_prefMode->setGeometry(140, 88, 160, 22);
+    m_prefMode->setAccessibleName(QStringLiteral("Pref Mode"));
     for (const char* text : CPrefModeChoice::kEntryTexts)
         m_prefMode->addItem(text);
     m_pages[2].push_back(m_prefMode);
@@ -166,6 +168,7 @@ void CConfigView::BuildChoices()
     m_pages[3].push_back(Label("Always On Top :", 24, 72, 120));
     m_top = new QComboBox(this);
     m_top->setGeometry(150, 70, 100, 22);
+    m_top->setAccessibleName(QStringLiteral("Always On Top"));
     m_top->addItem("OFF");
     m_top->addItem("ON");
     m_pages[3].push_back(m_top);

@@ -107,7 +107,15 @@ void CEditEx::InstallEditor(QWidget* editor) {
     layout()->addWidget(editor);
     editor->installEventFilter(this);
     setFocusProxy(editor);
+    editor->setAccessibleName(accessibleName());
     ApplyPalette();
+}
+
+void CEditEx::SetCaption(const QString& caption) {
+    // The field and its inner editor both carry the caption: screen readers
+    // land on the editor, which has no label of its own.
+    setAccessibleName(caption);
+    Editor()->setAccessibleName(caption);
 }
 
 void CEditEx::SetInputMode(int mode) {

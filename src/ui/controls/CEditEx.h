@@ -38,6 +38,8 @@ public:
 
     explicit CEditEx(QWidget* parent = nullptr);
 
+    // The caption the field is known by (the label beside it).
+    void SetCaption(const QString& caption);
     void SetInputMode(int mode);
     int InputMode() const { return m_mode; }
     // An empty function removes the validator.

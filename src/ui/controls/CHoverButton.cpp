@@ -49,6 +49,9 @@ void CHoverButton::SetOptions(int options) {
 void CHoverButton::SetTooltipText(const QString& text) {
     m_tooltip = text;
     setToolTip(text);
+    // A skinned button has no caption of its own: screen readers and the
+    // desktop tests know it by its tooltip.
+    setAccessibleName(text);
 }
 
 void CHoverButton::ApplyFrameGeometry() {

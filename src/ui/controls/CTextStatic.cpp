@@ -67,6 +67,8 @@ void CTextStatic::SetText(const QString& text, bool wrap, bool notification) {
         // A plain text replaces any notice, its marquee and its time-out.
         StopNotice();
     }
+    // The label paints its text itself; screen readers read it as the name.
+    setAccessibleName(bounded);
     update();
 }
 

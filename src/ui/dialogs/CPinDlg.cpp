@@ -102,6 +102,7 @@ void CPinDlg::LayoutPin() {
     m_confirm->hide();
     m_pinCaption->setGeometry(QRect(Client(5, 10 + kCaptionDrop), QSize(110, 17)));
     m_pin->setGeometry(QRect(Client(130, 10), QSize(80, 22)));
+    m_pin->SetCaption(m_pinCaption->Text());
     m_ok->move(Client(60, 50));
     m_exit->move(Client(140, 50));
     m_ok->SetTooltipText(QStringLiteral("Verify"));
@@ -119,6 +120,7 @@ void CPinDlg::LayoutUnblock() {
     for (const auto& row : rows) {
         row.caption->setGeometry(QRect(Client(5, row.y + kCaptionDrop), QSize(110, 17)));
         row.field->setGeometry(QRect(Client(130, row.y), QSize(80, 22)));
+        row.field->SetCaption(row.caption->Text());
     }
     m_ok->move(Client(40, 102));
     m_exit->move(Client(140, 102));

@@ -48,6 +48,7 @@ CRCVDlg::CRCVDlg(Sender sender, CEngineState* state, QWidget* parent)
 
     m_voucher->setGeometry(50, 80, 130, 22);
     m_voucher->SetInputMode(CEditEx::kModeDigits);
+    m_voucher->SetCaption(kPrompt);
     m_voucher->SetMaxLength(kVoucherLength);
     if (QLineEdit* line = m_voucher->LineEdit()) {
         line->installEventFilter(this);

@@ -98,6 +98,8 @@ public:
     bool Ended() const { return m_ended; }
     // A command of the tray icon's menu (Restore, Phonebook, Exit).
     void OnTrayCommand(int command);
+    // The exit path has begun (or the window has ended).
+    bool Exiting() const { return m_exiting || m_ended; }
     // The debug log window (Ctrl+Shift+D).
     void ShowDebugLog();
 

@@ -83,6 +83,8 @@ std::intptr_t CMainMessages::MainWindow(unsigned message, std::uintptr_t wParam,
         BringToFrontFor(wParam);
         return 0;
     case WM_OPEN_HISTORY:
+        if (ExitHolds("the call history"))
+            return 0;
         m_dlg.ActivateView(0, 0);
         // The window lists the phonebook mirror too: it opens once both
         // phonebooks have been read from the modem in this run.
@@ -100,6 +102,9 @@ std::intptr_t CMainMessages::MainWindow(unsigned message, std::uintptr_t wParam,
         m_dlg.BringToFront();
         return 0;
     case WM_SMS_POPUP:
+        // The message stays on the modem and pops up at the next start.
+        if (ExitHolds("a new message's pop-up"))
+            return 0;
         if (engine.Handlers().OnSmsPopup(static_cast<std::uint32_t>(wParam), [this] { m_dlg.Dialogs().RunSmsPopup(); })
             == CWindowHandlers::PopupOutcome::Kept)
             m_dlg.Dialogs().NoteNewMessage();
@@ -155,6 +160,16 @@ void CMainMessages::StopRing()
 bool CMainMessages::PhonebooksRead() const
 {
     return (m_dlg.Engine().State().messageFlags.load() & kPhonebooksRead) == kPhonebooksRead;
+}
+
+// The exit path pumps events while it waits for the threads: a dialog opened
+// from one of those events would hold the exit until somebody closed it.
+bool CMainMessages::ExitHolds(const char* what) const
+{
+    if (!m_dlg.Exiting())
+        return false;
+    BX_LOG(LEVEL_ST, "exit: %s is not opened", what);
+    return true;
 }
 
 bool CMainMessages::Ringing() const { return m_dlg.Engine().State().ringing.load(); }

@@ -25,6 +25,8 @@ public:
     bool Ringing() const;
     // Both phonebooks have been read from the modem in this run.
     bool PhonebooksRead() const;
+    // True (and logged) once the exit path runs: `what` is not opened then.
+    bool ExitHolds(const char* what) const;
     void StopRing();
 
 private:

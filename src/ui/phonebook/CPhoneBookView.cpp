@@ -112,6 +112,13 @@ void CPhoneBookView::BuildControls()
     m_detail->SetTextColor(kDetailText);
     m_progress = new QProgressBar(this);
     m_progress->hide();
+    // The fields have no labels on the skin; these are the names screen
+    // readers give them.
+    m_find->SetCaption(QStringLiteral("Find"));
+    m_field->setAccessibleName(QStringLiteral("Search field"));
+    m_index->SetCaption(QStringLiteral("Index"));
+    m_name->SetCaption(QStringLiteral("Name"));
+    m_number->SetCaption(QStringLiteral("Number"));
 
     auto button = [this](int bitmap, const char* tip) {
         auto* b = new CHoverButton(this);

@@ -77,6 +77,8 @@ void CVcallView::AddButton(int id, int bitmap, const char* tooltip, int x, int y
     button->LoadBitmap(bitmap);
     if (tooltip != nullptr)
         button->SetTooltipText(tooltip);
+    else
+        button->setAccessibleName(QString(QChar(key)));  // a digit key is named by its digit
     button->move(x, y);
     button->installEventFilter(this);
     if (toneKey) {

@@ -243,5 +243,14 @@ TEST(EditEx, SwitchingLinesKeepsTextAndLimitHolds) {
     EXPECT_EQ(edit.Text(), "123456");
 }
 
+TEST(EditEx, CaptionNamesTheFieldAndEachOfItsEditors) {
+    CEditEx edit;
+    edit.SetCaption("Number");
+    EXPECT_EQ(edit.accessibleName(), "Number");
+    EXPECT_EQ(edit.Editor()->accessibleName(), "Number");
+    edit.SetMultiLine(true);
+    EXPECT_EQ(edit.Editor()->accessibleName(), "Number");
+}
+
 }  // namespace
 }  // namespace brivex

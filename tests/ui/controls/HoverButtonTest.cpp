@@ -155,11 +155,12 @@ TEST(HoverButton, LoadsSkinBitmapsAndRefusesUnknownIds) {
     EXPECT_EQ(button.size(), QSize(exit.width() / 3, exit.height()));
 }
 
-TEST(HoverButton, TooltipTextBecomesTheTooltip) {
+TEST(HoverButton, TooltipTextBecomesTheTooltipAndTheAccessibleName) {
     CHoverButton button;
     button.SetTooltipText("Exit !");
     EXPECT_EQ(button.TooltipText(), "Exit !");
     EXPECT_EQ(button.toolTip(), "Exit !");
+    EXPECT_EQ(button.accessibleName(), "Exit !");
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ TEST(TextStatic, WrapsIntoSixteenCharacterLinesUnlessTold) {
         CTextStatic label;
         label.SetText(c.text, c.wrap, false);
         EXPECT_EQ(label.Text(), c.expected) << c.text.toStdString();
+        // Screen readers get the text as given, not its wrapped lines.
+        EXPECT_EQ(label.accessibleName(), c.text) << c.text.toStdString();
         EXPECT_FALSE(label.IsMarqueeRunning());
         EXPECT_FALSE(label.IsClearPending());
     }

@@ -432,6 +432,31 @@ TEST(MainWindowExit, StopWhileADialogRunsClosesItAndEnds)
     EXPECT_FALSE(rescued);
 }
 
+TEST(MainWindowExit, NewMessageDuringTheExitPathWaitsForTheNextRun)
+{
+    CMainWindowFixture f;
+    // Nobody closes a pop-up but the user: one opened during the exit path
+    // would hold it. Should it open, the test closes it rather than hang.
+    EnvGuard noAutoClose("BRIVEX_DIALOG_TIMEOUT_MS", std::nullopt);
+    bool rescued = false;
+    QTimer::singleShot(10000, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            rescued = true;
+            dialog->reject();
+        }
+    });
+    QTimer::singleShot(0, &f.Dlg(), [&] {
+        ASSERT_TRUE(f.WaitForWorker());
+        // The worker announced a message just before the stop signal: the
+        // exit path's wait for the threads handles the announcement.
+        f.Dlg().Seam().Post(CWindowSeam::Target::MainWindow, WM_SMS_POPUP, 3, 0);
+        f.Dlg().TakeExitPath();
+    });
+    EXPECT_EQ(f.Dlg().RunModal(), CDialdeckDlg::kResultExit);
+    EXPECT_FALSE(rescued);
+    EXPECT_TRUE(f.LogContains("exit: a new message's pop-up is not opened"));
+}
+
 TEST(MainWindowExit, RemovalTimerEndsWithTheHaltResult)
 {
     CMainWindowFixture f;

@@ -51,10 +51,12 @@ TEST_F(VcallViewTest, TheButtonsSitWhereTheKeypadHasThem)
         int id;
         int x, y;
         const char* tooltip;
+        const char* name;  // what a screen reader calls it
     } cases[] = {
-        {1019, 20, 2, "Send"}, {1036, 63, 2, "Clear"}, {1032, 97, 2, "End"}, {1020, 20, 27, ""},
-        {1022, 105, 27, ""},   {1024, 63, 46, ""},     {1028, 105, 65, ""},  {1030, 20, 84, ""},
-        {1029, 63, 84, ""},    {1031, 105, 84, ""},
+        {1019, 20, 2, "Send", "Send"}, {1036, 63, 2, "Clear", "Clear"}, {1032, 97, 2, "End", "End"},
+        {1020, 20, 27, "", "1"},       {1022, 105, 27, "", "3"},        {1024, 63, 46, "", "5"},
+        {1028, 105, 65, "", "9"},      {1030, 20, 84, "", "*"},         {1029, 63, 84, "", "0"},
+        {1031, 105, 84, "", "#"},
     };
     EXPECT_EQ(view->size(), QSize(160, 105));
     for (const auto& c : cases) {
@@ -62,6 +64,7 @@ TEST_F(VcallViewTest, TheButtonsSitWhereTheKeypadHasThem)
         ASSERT_NE(button, nullptr) << c.id;
         EXPECT_EQ(button->pos(), QPoint(c.x, c.y)) << c.id;
         EXPECT_EQ(button->TooltipText(), QString(c.tooltip)) << c.id;
+        EXPECT_EQ(button->accessibleName(), QString(c.name)) << c.id;
         EXPECT_FALSE(button->FrameSize().isEmpty()) << c.id;  // its bitmap was loaded
         EXPECT_TRUE(view->rect().contains(button->geometry())) << c.id;
     }
