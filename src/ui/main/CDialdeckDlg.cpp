@@ -331,15 +331,22 @@ void CDialdeckDlg::TakeExitPath()
     End(kResultExit);
 }
 
+// A dialog's own loop, or a wait that handles events meanwhile (a hand-over
+// waiting for the worker to park): the exit path run from there would wait for
+// threads that wait for the very thing this handler interrupted.
 bool CDialdeckDlg::InsideNestedLoop() const
 {
+    if (m_invoker.Pumping())
+        return true;
     return m_loop != nullptr && QThread::currentThread()->loopLevel() > m_loopLevel;
 }
 
 // The exit was asked for inside a dialog's own loop (a signal or a timer
-// while a box is open). A thread may be waiting for that very box, and the
-// box can only end once this handler has returned; so the dialogs are closed
-// and the exit path runs again from the main loop once they have unwound.
+// while a box is open) or inside a wait for the worker. A thread may be
+// waiting for that very box, and the box can only end once this handler has
+// returned; a worker parked for a hand-over takes no end request until the
+// hand-over that is waiting here has run. So the dialogs are closed and the
+// exit path runs again from the main loop once they have unwound.
 bool CDialdeckDlg::DeferExit()
 {
     constexpr int kMostDeferrals = 100;  // about 5 s; then the exit goes on where it is

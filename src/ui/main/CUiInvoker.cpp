@@ -102,6 +102,17 @@ bool CUiInvoker::PumpUntil(const std::function<bool()>& condition, std::chrono::
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const bool pump = OnUiThread();
+    struct Depth {
+        int& depth;
+        bool counted;
+        ~Depth()
+        {
+            if (counted)
+                --depth;
+        }
+    } depth{m_pumpDepth, pump};
+    if (pump)
+        ++m_pumpDepth;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

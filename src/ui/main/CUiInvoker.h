@@ -39,12 +39,16 @@ public:
     // Handles the UI thread's events until the condition holds or the time-out
     // passes; on other threads it only waits. True when the condition held.
     bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+    // True while the UI thread handles events inside PumpUntil: what runs then
+    // runs in the middle of a wait for another thread.
+    bool Pumping() const { return m_pumpDepth > 0; }
 
     struct CallSlot;
 
 private:
     mutable std::mutex m_mutex;
     bool m_closed = false;
+    int m_pumpDepth = 0;  // UI thread only
     std::vector<std::weak_ptr<CallSlot>> m_waiting;  // calls queued and not yet begun
 };
 

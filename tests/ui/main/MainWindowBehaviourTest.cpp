@@ -457,6 +457,30 @@ TEST(MainWindowExit, NewMessageDuringTheExitPathWaitsForTheNextRun)
     EXPECT_TRUE(f.LogContains("exit: a new message's pop-up is not opened"));
 }
 
+// A stop signal that arrives while the UI thread waits for the worker to
+// park (Get Balance's send, a phonebook change) is handled inside that wait:
+// the exit path must not wait there for a worker the loan keeps parked.
+TEST(MainWindowExit, StopWhileAHandOverWaitsForTheParkEndsAtOnce)
+{
+    CMainWindowFixture f;
+    QTimer::singleShot(0, &f.Dlg(), [&] {
+        ASSERT_TRUE(f.WaitForWorker());
+        // The stop signal is handled in the hand-over's wait; while the exit
+        // path stops the other threads, the worker parks.
+        QTimer::singleShot(0, &f.Dlg(), [&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (f.Dlg().Engine().State().currentCommand.load() != DM_PARKED &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            f.Dlg().TakeExitPath();
+        });
+        f.Dlg().Engine().Ops().DmSub(DM_GET_SERVICE, 0, false);
+    });
+    EXPECT_EQ(f.Dlg().RunModal(), CDialdeckDlg::kResultExit);
+    EXPECT_FALSE(f.LogContains("stop: the worker did not end within"));
+    EXPECT_FALSE(f.Dlg().Engine().Worker().Running());
+}
+
 TEST(MainWindowExit, RemovalTimerEndsWithTheHaltResult)
 {
     CMainWindowFixture f;
