@@ -214,7 +214,16 @@ StepResult CCallCommands::KeyPress()
     CWindowSeam& window = m_engine.Window();
     BX_LOG(LEVEL_DM, "DM_KEY_PRESS:");
     const auto key = TakeKey();
-    if (!key || !D::CallMarked(state.callStateWord.load()) || *key == kPauseKey)
+    if (!key)
+        return StepResult::Neutral;
+    if (!D::CallMarked(state.callStateWord.load())) {
+        // The call ended between the press and this pass (an empty SEND right
+        // after End): the keypad left the key to the modem, so it gets it back
+        // to handle as it does without a call (SEND opens the call history).
+        window.KeypadKey(*key);
+        return StepResult::Neutral;
+    }
+    if (*key == kPauseKey)
         return StepResult::Neutral;
 
     CDiagExchange exchange(m_engine.DiagPort());

@@ -156,6 +156,28 @@ def incoming_call(s):
     s.notes.append("ended in %.1f s" % took)
 
 
+@scenario
+def answered_call_ended(s):
+    """Answered from the keypad, ended with End, and SEND pressed at once with
+    the number empty: the call is still ending, yet the history opens."""
+    s.start()
+    s.sim("call incoming %s" % CALLER)
+    s.wait_shown("Send")
+    s.press("Send")
+    s.wait_hex(SEND_KEY)
+    s.check(wait_until(lambda: s.sim_status()["callstate"] == "0x86", 5), "the call was not answered")
+    time.sleep(2)
+    yield "in a call"
+    s.press("End")
+    s.wait_hex(END_KEY)
+    yield "hung up"
+    s.press("Send")
+    s.check(wait_until(lambda: s.has("Delete All"), 10), "an empty SEND just after End did not open the call history")
+    s.shot("history")
+    s.press("Exit !")
+    s.wait_gone("Delete All")
+
+
 def history_has(s, number):
     """The number is in the call history the program saved."""
     import sqlite3

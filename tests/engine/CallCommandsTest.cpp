@@ -121,6 +121,27 @@ TEST_F(CallCommandsTest, IncomingCallWithAPhonebookNameIsAnsweredAndEnded)
     EXPECT_EQ(Count("send", WM_MODEM_EVENT, 4), 1);  // logged once
 }
 
+// A key pressed while the call was still up that the worker takes after the
+// call ended (SEND clicked just after End) goes back to the keypad, which
+// left it to the modem: it is neither lost nor sent to the idle modem.
+TEST_F(CallCommandsTest, AKeyTakenAfterTheCallEndedGoesBackToTheKeypad)
+{
+    StartPolling();
+    h.Control("call incoming 0215551234");
+    ASSERT_TRUE(h.WaitForEvent("post", WM_BRING_FRONT, 1));
+    ASSERT_TRUE(h.WaitFor([&](const Events&) { return h.State().lastCallState.load() == 0x85; }));
+    Press(KEY_SEND);
+    ASSERT_TRUE(WaitConversation());
+    Press(KEY_END);
+    ASSERT_TRUE(WaitNoCall());
+    ASSERT_TRUE(WaitKeys(2));
+    h.Fake().ClearEvents();
+
+    Press(KEY_SEND);
+    EXPECT_TRUE(h.WaitForEvent("keypad", KEY_SEND));
+    EXPECT_EQ(SimKeys(), (std::vector<std::uint8_t>{KEY_SEND, KEY_END}));
+}
+
 TEST_F(CallCommandsTest, WithheldAndMissedCalls)
 {
     StartPolling();

@@ -20,6 +20,7 @@ using D = CCallDisplay;
 constexpr std::uint8_t kReleased = 130;
 constexpr std::string_view kCallWaiting = "Call Waiting";
 constexpr std::string_view kIncomingCall = "Incoming call";
+constexpr std::size_t kMostLeftToModem = 64;
 
 bool StartsWith(const std::string& text, std::string_view head) { return text.rfind(head, 0) == 0; }
 
@@ -146,8 +147,28 @@ void CKeypadController::SendToModem(std::uint8_t code)
         return;
     }
     // During a call the worker hands the key back once the modem took it.
-    if (!D::CallMarked(m_state.callStateWord.load()))
+    if (!D::CallMarked(m_state.callStateWord.load())) {
         Edit(code);
+        return;
+    }
+    if (m_leftToModem.size() >= kMostLeftToModem)
+        m_leftToModem.pop_front();  // keys the worker never handed back
+    m_leftToModem.push_back(code);
+}
+
+void CKeypadController::HandedBack(std::uint8_t code)
+{
+    // Keys the worker kept (a refused tone, a CLR it ended a notice with) are
+    // passed over: the worker takes the keys in the order they were sent.
+    while (!m_leftToModem.empty()) {
+        const std::uint8_t left = m_leftToModem.front();
+        m_leftToModem.pop_front();
+        if (left == code) {
+            Key(code, kLocal);
+            return;
+        }
+    }
+    // Not left to the modem: it was edited when it was typed.
 }
 
 void CKeypadController::Edit(std::uint8_t code)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -44,6 +45,10 @@ public:
     void Key(std::uint8_t code, int source);
     // A typed character (backspace as 8); false when the keypad does not take it.
     bool Character(char ch, bool shift);
+    // A key the worker hands back once the modem took it (or once it found
+    // the call gone). Edited only when this keypad left it to the modem: a key
+    // already edited here is not edited twice.
+    void HandedBack(std::uint8_t code);
     // Timer 108: the incoming-call notice was not answered in time.
     void OnAnswerTimeout();
 
@@ -75,6 +80,8 @@ private:
     std::atomic<bool> m_holdsNumber{false};
     int m_typed = 0;
     bool m_historyOpened = false;
+    // Keys sent to the modem during a call and not edited here, oldest first.
+    std::deque<std::uint8_t> m_leftToModem;
 };
 
 }  // namespace brivex

@@ -106,7 +106,7 @@ void CVcallView::OnCallEvent(std::uintptr_t wParam, std::intptr_t lParam) { m_ev
 void CVcallView::OnTimer104() { m_events.OnCallTimer(); }
 void CVcallView::OnTimer108() { m_keypad.OnAnswerTimeout(); }
 void CVcallView::OnTimer1000() { m_events.OnCallStart(); }
-void CVcallView::ApplyKey(std::uint8_t key) { m_keypad.Key(key, CKeypadController::kLocal); }
+void CVcallView::ApplyKey(std::uint8_t key) { m_keypad.HandedBack(key); }
 
 void CVcallView::Activate()
 {

@@ -38,7 +38,8 @@ public:
     void OnTimer104();
     void OnTimer108();
     void OnTimer1000();
-    // A key the modem took, applied to the number (local editing).
+    // A key the worker hands back (the modem took it, or the call was gone),
+    // applied to the number when the keypad left it to the modem.
     void ApplyKey(std::uint8_t key);
     // Shown with the focus, hidden; the number survives both.
     void Activate();

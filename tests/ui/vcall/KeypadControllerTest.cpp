@@ -170,10 +170,37 @@ TEST_F(KeypadControllerTest, DuringACallTheModemHandsTheKeyBackForEditing)
         state.callStateWord = word;
         keypad.Key('4', K::kButton);
         EXPECT_EQ(keypad.Number(), "") << word;
-        keypad.Key('4', K::kLocal);
+        keypad.HandedBack('4');
         EXPECT_EQ(keypad.Number(), "4") << word;
         keypad.Key(K::kEnd, K::kLocal);
     }
+}
+
+// The worker hands back every key it takes; only those the keypad left to
+// the modem are edited, whether the call was still there or had just ended.
+TEST_F(KeypadControllerTest, AHandedBackKeyIsEditedOnlyWhenItWasLeftToTheModem)
+{
+    Type("7");  // no call: edited at once
+    keypad.HandedBack('7');
+    EXPECT_EQ(keypad.Number(), "7");
+    keypad.Key(K::kEnd, K::kLocal);
+
+    // An empty SEND pressed while the call was ending: the worker finds the
+    // call gone and hands it back; it opens the call history.
+    state.callStateWord = 2;
+    keypad.Key(K::kSend, K::kButton);
+    EXPECT_EQ(historyRequests, 0);
+    state.callStateWord = 0xFFF0;
+    keypad.HandedBack(K::kSend);
+    EXPECT_EQ(historyRequests, 1);
+    keypad.HandedBack(K::kSend);  // handed back once only
+    EXPECT_EQ(historyRequests, 1);
+
+    // A key the worker kept (a tone refused) does not hold up the next one.
+    state.callStateWord = 3;
+    Type("12");
+    keypad.HandedBack('2');
+    EXPECT_EQ(keypad.Number(), "2");
 }
 
 TEST_F(KeypadControllerTest, EndClearsTheNumberAndTheTones)

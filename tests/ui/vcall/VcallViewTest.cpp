@@ -125,7 +125,8 @@ TEST_F(VcallViewTest, ScreenshotInACall)
     host->setPalette(palette);
     h.State().callStateWord = 3;
     h.State().callFlags = 0x01;
-    view->ApplyKey('5');
+    QTest::mouseClick(view->Button(1024), Qt::LeftButton);  // '5' goes to the modem
+    view->ApplyKey('5');                                     // and comes back
     QTest::mouseMove(view->Button(1024));
 
     const QString dir = QString::fromLocal8Bit(qgetenv("BRIVEX_SCREENSHOT_DIR"));
