@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -232,10 +233,14 @@ bool CCommPort::ClosePort()
     if (m_reader.joinable())
         m_reader.join();
     ReleaseDevice();
+    std::optional<CDropReport::Line> report;
     {
         std::lock_guard lock(m_queueMutex);
         m_queue.clear();
+        report = m_dropReport.Flush();
     }
+    if (report)
+        LogDrops(*report);
     BX_LOG(LEVEL_COM, "ClosePort");
     return true;
 }
@@ -348,6 +353,7 @@ void CCommPort::Enqueue(const std::uint8_t* data, std::size_t length)
         mask = m_settings.eventMask;
     }
     std::size_t dropped = 0;
+    std::optional<CDropReport::Line> report;
     {
         std::lock_guard lock(m_queueMutex);
         if (length >= kInputQueueSize) {
@@ -361,11 +367,24 @@ void CCommPort::Enqueue(const std::uint8_t* data, std::size_t length)
         }
         m_queue.insert(m_queue.end(), data, data + length);
         m_dropped += dropped;
+        if (dropped)
+            report = m_dropReport.Note(dropped, CDropReport::Clock::now());
         if (mask & kEvRxFlag)
             m_flagsSeen += static_cast<std::uint64_t>(std::count(data, data + length, eventChar));
     }
-    if (dropped)
-        BX_LOG(LEVEL_COM, "input queue full: %zu oldest bytes dropped", dropped);
+    if (report)
+        LogDrops(*report);
+}
+
+// Nobody reading the port (PC voice without a sound device) drops bytes every
+// few milliseconds: the first drop is logged, then a count every few seconds.
+void CCommPort::LogDrops(const CDropReport::Line& line)
+{
+    if (line.first)
+        BX_LOG(LEVEL_COM, "input queue full: %zu oldest bytes dropped", line.bytes);
+    else
+        BX_LOG(LEVEL_COM, "input queue full: %zu more bytes dropped in %zu drops since the last report", line.bytes,
+               line.drops);
 }
 
 std::size_t CCommPort::QueuedBytes() const

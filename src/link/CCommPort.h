@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/CDropReport.h"
 #include "platform/CEvent.h"
 
 #include <array>
@@ -142,6 +143,7 @@ private:
     void DrainDevice(bool& hungUp);
     std::uint64_t FlagsSeen() const;
     void Enqueue(const std::uint8_t* data, std::size_t length);
+    void LogDrops(const CDropReport::Line& line);
     bool WaitWritable(int fd, int wakeFd, int timeoutMs);
     // Waits until an event character arrives after 'seen' was counted (or
     // the port hangs up); false on time-out.
@@ -178,6 +180,7 @@ private:
     mutable std::mutex m_queueMutex;
     std::deque<std::uint8_t> m_queue;
     std::size_t m_dropped = 0;
+    CDropReport m_dropReport;  // how the drops reach the log
     std::uint64_t m_flagsSeen = 0;  // event characters received (with the mask bit set)
 
     std::array<std::uint8_t, kBufferSize> m_frame{};

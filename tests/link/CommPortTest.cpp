@@ -1,11 +1,15 @@
 #include "PtyModem.h"
 
+#include "app/CDebugViews.h"
+#include "audio/CapturedLog.h"
+
 #include "link/CCommPort.h"
 #include "link/CFrameCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -184,6 +188,35 @@ TEST_F(CommPortTest, FullQueueDropsTheOldestBytes)
     Bytes got(CCommPort::kMaxRead);
     got.resize(port.ReadData(got.data(), got.size()));
     EXPECT_EQ(got, Bytes(stream.end() - CCommPort::kInputQueueSize, stream.end()));
+}
+
+// Nobody reads the voice port while a call runs without a sound device: the
+// drops come every few milliseconds. They make a line or two, not one each,
+// and the lines (the last one written by the close) add up to every byte.
+TEST_F(CommPortTest, ManyDropsMakeFewLogLinesThatAccountForEveryByte)
+{
+    CapturedLog log;
+    modem.Write(Bytes(CCommPort::kInputQueueSize, 0x11));
+    ASSERT_TRUE(WaitUntil([&] { return port.QueuedBytes() == CCommPort::kInputQueueSize; }));
+    for (int i = 0; i < 40; ++i) {
+        const std::size_t before = port.DroppedBytes();
+        modem.Write(Bytes(320, 0x22));
+        ASSERT_TRUE(WaitUntil([&] { return port.DroppedBytes() >= before + 320; }));
+    }
+    const std::size_t dropped = port.DroppedBytes();
+    ASSERT_TRUE(port.ClosePort());
+
+    std::size_t lines = 0;
+    std::size_t reported = 0;
+    for (const std::string& line : CDebugViews::Instance().Lines()) {
+        const auto at = line.find("input queue full: ");
+        if (at == std::string::npos)
+            continue;
+        ++lines;
+        reported += std::strtoull(line.c_str() + at + 18, nullptr, 10);
+    }
+    EXPECT_LE(lines, 4u);
+    EXPECT_EQ(reported, dropped);
 }
 
 // ---------------------------------------------------------- transactions
