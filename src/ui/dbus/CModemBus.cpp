@@ -190,9 +190,8 @@ void CModemBus::Connect(const QDBusMessage& call)
     BX_LOG(LEVEL_RAS, "bus: Connect");
     // The reply waits for the attempt's end; the observer runs on the connection thread.
     const std::string refusal = connection->ConnectQuietly([this](bool connected, const std::string& failure) {
-        QMetaObject::invokeMethod(
-            this, [this, connected, text = QString::fromStdString(failure)] { AnswerAttempt(connected, text); },
-            Qt::QueuedConnection);
+        // The outcome crosses to the UI thread under the queue's own lock.
+        m_calls.Post([this, connected, failure] { AnswerAttempt(connected, QString::fromStdString(failure)); });
     });
     if (!refusal.empty()) {
         Reply(call, kRefused, refusal);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/CCallQueue.h"
 #include "ui/dbus/CModemSnapshot.h"
 
 #include <QDBusMessage>
@@ -72,6 +73,7 @@ private:
     CDialdeckDlg& m_dlg;
     CModemSnapshot m_snapshot;
     QTimer m_timer;
+    CCallQueue m_calls;  // the connection thread's outcome of a bus Connect
     bool m_published = false;
     std::optional<QDBusMessage> m_pendingConnect;
     std::time_t m_monthStart = 0;
