@@ -53,6 +53,15 @@ void CMainWindowFixture::StopWorker()
     QCoreApplication::processEvents();
 }
 
+bool CMainWindowFixture::OpenVoiceView(CDialdeckDlg& dlg)
+{
+    StopWorker();
+    CEngineState& state = dlg.Engine().State();
+    state.currentCommand = DM_GET_INFO;
+    state.serviceState = 2;
+    return dlg.ActivateView(1, 0);
+}
+
 void CMainWindowFixture::Screenshot(QWidget& widget, const QString& name)
 {
     const char* dir = std::getenv("BRIVEX_SCREENSHOT_DIR");

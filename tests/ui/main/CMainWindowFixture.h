@@ -36,6 +36,9 @@ public:
     bool WaitForWorker(int timeoutMs = 20000);
     // Stops the worker so a test owns the indicators.
     void StopWorker();
+    // Stops the worker, leaves the state as a running worker with 1x service
+    // would, and opens the voice view; false when the view did not open.
+    bool OpenVoiceView(CDialdeckDlg& dlg);
     // Saves a picture of a widget to the screenshot directory, if one is set.
     static void Screenshot(QWidget& widget, const QString& name);
     bool LogContains(const std::string& text) const { return m_harness.LogContains(text); }

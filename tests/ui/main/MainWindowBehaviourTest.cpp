@@ -88,11 +88,8 @@ TEST(MainWindowViews, VoiceViewAndTimer107BackHome)
 {
     CMainWindowFixture f;
     f.Run([&](CDialdeckDlg& dlg) {
-        f.StopWorker();
+        ASSERT_TRUE(f.OpenVoiceView(dlg));
         CEngineState& state = dlg.Engine().State();
-        state.currentCommand = DM_GET_INFO;
-        state.serviceState = 2;
-        ASSERT_TRUE(dlg.ActivateView(1, 0));
         EXPECT_EQ(state.activeView.load(), 1);
         EXPECT_TRUE(dlg.Controls().ViewArea()->isVisible());
         EXPECT_TRUE(dlg.Controls().StatusLine(1)->isVisible());

@@ -170,11 +170,8 @@ TEST(MainWindowUse, TypedDigitsReachTheKeypadAfterTheWindowIsActivated)
 {
     CMainWindowFixture f;
     f.Run([&](CDialdeckDlg& dlg) {
-        f.StopWorker();
+        ASSERT_TRUE(f.OpenVoiceView(dlg));
         CEngineState& state = dlg.Engine().State();
-        state.currentCommand = DM_GET_INFO;
-        state.serviceState = 2;
-        ASSERT_TRUE(dlg.ActivateView(1, 0));
         dlg.Controls().ViewArea()->setFocus();  // where the focus was before activation
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&dlg, &activate);
