@@ -35,6 +35,7 @@ public:
     void CancelPinDialog() override {}
     int ShowUserMsg(const UserMsg&) override { return 1; }
     void MessageBox(const std::string&, Icon) override {}
+    int MessageBoxesOpen() override { return 0; }
     void PlayMessageSound() override {}
     void StartPcVoice() override {}
     void StopPcVoice() override {}

@@ -120,6 +120,11 @@ public:
     virtual int ShowUserMsg(const UserMsg& msg) = 0;
     // A message box captioned "Brivex".
     virtual void MessageBox(const std::string& text, Icon icon) = 0;
+    // Message boxes asked for through MessageBox that have not ended yet,
+    // counted from the request (a box still queued for the UI thread counts).
+    // The device watch looks at it: a worker or the connection thread waiting
+    // on a box cannot halt until the box is gone.
+    virtual int MessageBoxesOpen() = 0;
 
     // Plays "message.wav" and returns when it has ended (bounded).
     virtual void PlayMessageSound() = 0;
@@ -139,7 +144,9 @@ public:
     // Sends the cancel command to the modal dialog that is open (the open
     // dialog window) and returns at once; the dialog ends as if Cancel was
     // pressed and clears the open dialog window when it has closed. A PIN
-    // dialog closes as cancelled, as with CancelPinDialog.
+    // dialog closes as cancelled, as with CancelPinDialog. Message boxes
+    // asked for through MessageBox and open at that moment close as if OK
+    // was pressed, releasing the threads that wait on them.
     virtual void CancelOpenDialog() = 0;
     // Disables every button of the main window, Exit included; single
     // buttons come back through EnableControl.

@@ -239,7 +239,10 @@ void CDeviceWatch::CloseOpenDialog()
 {
     CEngineState& state = m_engine.State();
     CModemWorker& worker = m_engine.Worker();
-    const auto open = [&] { return state.openDialogWindow.load() != 0 || worker.PinDialogOpen(); };
+    CWindowSeam& window = m_engine.Window();
+    const auto open = [&] {
+        return state.openDialogWindow.load() != 0 || worker.PinDialogOpen() || window.MessageBoxesOpen() > 0;
+    };
     if (!open())
         return;
     BX_LOG(LEVEL_ST, "REG_NOTIFY_ING: 02 ");
@@ -247,10 +250,12 @@ void CDeviceWatch::CloseOpenDialog()
     for (int step = 0; step < m_timing.dialogSteps && open() && !StopRequested(); ++step) {
         const std::uintptr_t dialog = state.openDialogWindow.load();
         if (dialog != 0 && dialog != cancelled) {
-            m_engine.Window().CancelOpenDialog();
+            window.CancelOpenDialog();
             cancelled = dialog;
         } else if (dialog == 0) {
-            worker.CancelPinDialog();
+            if (worker.PinDialogOpen())
+                worker.CancelPinDialog();
+            CloseMessageBoxes();
         }
         // A dialog opened over another one hands the handle back when it
         // closes; the one underneath is cancelled in the next step.
@@ -264,12 +269,29 @@ void CDeviceWatch::CloseOpenDialog()
         BX_LOG(LEVEL_ST, "device watch: the open dialog did not close, going on");
 }
 
+bool CDeviceWatch::CloseMessageBoxes()
+{
+    if (m_engine.Window().MessageBoxesOpen() <= 0)
+        return false;
+    m_engine.Window().CancelOpenDialog();
+    return true;
+}
+
+// A thread on its way to halting may still ask for a box ("Dial error", the
+// PIN outcome): each step closes the boxes open then, and a box that opens
+// during a step cuts the step short so it is closed too.
+bool CDeviceWatch::WaitClosingBoxes(const std::function<bool()>& done)
+{
+    const bool cancelled = CloseMessageBoxes();
+    return WaitStep(m_timing.haltStep, [&] { return done() || (!cancelled && m_engine.Window().MessageBoxesOpen() > 0); });
+}
+
 void CDeviceWatch::WaitForWorker()
 {
     CEngineState& state = m_engine.State();
     const auto halted = [&] { return state.currentCommand.load() == DM_HALTED; };
     for (int step = 0; step < m_timing.haltSteps && !halted() && !StopRequested(); ++step)
-        WaitStep(m_timing.haltStep, halted);
+        WaitClosingBoxes(halted);
     if (!halted() && !StopRequested())
         BX_LOG(LEVEL_ST, "device watch: the worker did not halt, going on");
 }
@@ -282,7 +304,7 @@ void CDeviceWatch::WaitForConnection()
         const std::uint8_t now = state.connectionState.load();
         if (m_connection && now != 0 && now != CConnectionQueue::kHalt)
             m_connection->Halt();
-        WaitStep(m_timing.haltStep, idle);
+        WaitClosingBoxes(idle);
     }
     if (!idle() && !StopRequested())
         BX_LOG(LEVEL_ST, "device watch: the connection thread did not end, going on");

@@ -106,6 +106,10 @@ private:
     bool HandleReturn(int count);
     void ResetDisplay();
     void CloseOpenDialog();
+    // Closes the message boxes engine threads wait on; false when none was open.
+    bool CloseMessageBoxes();
+    // One step of a wait for a thread to end, closing the boxes it waits on.
+    bool WaitClosingBoxes(const std::function<bool()>& done);
     void WaitForWorker();
     void WaitForConnection();
     void CreateRemovalEvent();

@@ -394,7 +394,18 @@ int CFakeWindow::ShowUserMsg(const UserMsg& msg)
 
 void CFakeWindow::MessageBox(const std::string& text, Icon icon)
 {
-    RunOnUiThread([&] { Record({"box", static_cast<int>(icon), 0, 0, text, 0}); });
+    ++m_boxesOpen;
+    RunOnUiThread([&] {
+        Record({"box", static_cast<int>(icon), 0, 0, text, 0});
+        if (!m_holdBoxes)
+            return;
+        const std::uint64_t seen = m_boxCancels;
+        PumpUntil([&] {
+            std::lock_guard lock(m_queueMutex);
+            return m_boxCancels != seen || m_stop;
+        }, 120s);
+    });
+    --m_boxesOpen;
 }
 
 void CFakeWindow::PlayMessageSound() { Record({"sound", 0, 0, 0, "message.wav", 0}); }
@@ -459,6 +470,9 @@ void CFakeWindow::CancelOpenDialog()
     Record({"dialog-cancel", 0, 0, 0, {}, 0});
     if (handler)
         handler();
+    // The boxes close on the UI thread, in turn with what is queued there,
+    // as the window's do.
+    Enqueue({Target::MainWindow, 0, 0, 0, [this] { ++m_boxCancels; }, false, nullptr, nullptr});
 }
 
 void CFakeWindow::DisableAllButtons() { Record({"disable-all", 0, 0, 0, {}, 0}); }

@@ -44,6 +44,10 @@ public:
     // The PIN dialog's answer: confirmed, and the codes it stores first.
     void SetPinAnswer(bool confirmed, std::function<void(PinMode)> store = {});
     void SetUserMsgAnswer(int result) { m_userMsgResult = result; }
+    // While set, a message box stays open, its own loop serving the fake's
+    // queue as a real box's does, until CancelOpenDialog closes it (the user
+    // has walked away from the box).
+    void HoldMessageBoxes(bool hold) { m_holdBoxes = hold; }
     std::vector<Event> Events() const;
     std::vector<Event> EventsOf(const std::string& kind) const;
     void ClearEvents();
@@ -86,6 +90,7 @@ public:
     void CancelPinDialog() override;
     int ShowUserMsg(const UserMsg& msg) override;
     void MessageBox(const std::string& text, Icon icon) override;
+    int MessageBoxesOpen() override { return m_boxesOpen.load(); }
     void PlayMessageSound() override;
     void StartPcVoice() override;
     void StopPcVoice() override;
@@ -136,6 +141,9 @@ private:
     bool m_pcVoice = false;
     bool m_minimised = false;
     std::function<void()> m_cancelDialog;
+    std::atomic<bool> m_holdBoxes{false};
+    std::atomic<int> m_boxesOpen{0};
+    std::uint64_t m_boxCancels = 0;  // on the fake's UI thread only
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueCv;

@@ -1,5 +1,6 @@
 #include "CWatchWorld.h"
 
+#include "app/CConfig.h"
 #include "dialup/CConnectionQueue.h"
 #include "modem/WorkerCommands.h"
 #include "watch/CDeviceWatch.h"
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -269,6 +271,55 @@ TEST(DeviceWatch, OpenDialogsAreCancelledFirst)
     EXPECT_LT(announced, CWatchWorld::LogIndex("REG_NOTIFY_ING: 03 "));
     EXPECT_LT(CWatchWorld::LastLogIndex("REG_NOTIFY_ING: 03 "), CWatchWorld::LogIndex("REG_NOTIFY_ING: 04 "));
     watch.Stop();
+}
+
+// A thread waiting on a message box cannot halt: pulled while the worker or
+// the connection thread waits on one, the watch closes the box, both threads
+// end before the handling goes on, and the modem's return restarts them.
+TEST(DeviceWatch, BoxesThreadsWaitOnAreClosed)
+{
+    const struct {
+        const char* name;
+        std::function<void(CWatchWorld&)> openBox;
+    } cases[] = {
+        {"the worker's PIN outcome at start-up",
+         [](CWatchWorld& w) {
+             w.H().Control("lock 2");
+             w.H().Control("pin 4321");
+             w.Fake().SetPinAnswer(true, [](CWindowSeam::PinMode) { CConfig::Write(keys::Chv1, "4321"); });
+             w.H().Start();
+             ASSERT_TRUE(w.Link().Initialise());
+         }},
+        {"the connection thread's dial error",
+         [](CWatchWorld& w) {
+             w.StartModem();
+             std::ofstream(w.H().Dir() / "fake-pppd.options") << "fake-fail chat 8\n";
+             w.Link().OnConnect();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWatchWorld world;
+        world.Fake().HoldMessageBoxes(true);
+        CDeviceWatch watch(world.H().Engine(), &world.Link(), CWatchWorld::Fast());
+        ASSERT_TRUE(watch.Start());
+        c.openBox(world);
+        ASSERT_TRUE(world.H().WaitUntil([&] { return world.Fake().MessageBoxesOpen() == 1; }));
+        world.Fake().ClearEvents();
+
+        world.H().Control("unplug");
+        ExpectRemovalHandled(world, {c.name, false, false, true});
+        EXPECT_EQ(world.Fake().MessageBoxesOpen(), 0);
+        EXPECT_FALSE(world.H().LogContains("going on"));
+        // The card asks for its PIN again after the return; nobody leaves that box.
+        world.Fake().HoldMessageBoxes(false);
+        world.H().Control("replug");
+        ASSERT_TRUE(world.FireLinkRestart());
+        ASSERT_TRUE(world.H().WaitForCommand(DM_GET_INFO));
+        ASSERT_TRUE(world.H().WaitUntil([&] { return world.State().connectionState.load() == Q::kWatch; }));
+        EXPECT_EQ(watch.State(), CDeviceWatch::kWatching);
+        watch.Stop();
+    }
 }
 
 // Drops the calling thread's right to read any directory whatever its mode;

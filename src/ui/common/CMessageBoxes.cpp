@@ -26,10 +26,13 @@ QMessageBox::Icon ToQt(CMessageBoxes::Icon icon) {
 
 }  // namespace
 
-void CMessageBoxes::Show(QWidget* owner, const std::string& text, Icon icon) {
+void CMessageBoxes::Show(QWidget* owner, const std::string& text, Icon icon,
+                         const std::function<void(QDialog*)>& opened) {
     BX_LOG(LEVEL_ST, "MessageBox: %s", text.c_str());
     QMessageBox box(ToQt(icon), QString::fromLatin1(kCaption), QString::fromStdString(text), QMessageBox::Ok, owner);
     CDialogAutoClose::ArmAccept(&box);
+    if (opened)
+        opened(&box);
     box.exec();
 }
 

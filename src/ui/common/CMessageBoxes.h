@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+class QDialog;
 class QWidget;
 
 namespace brivex {
@@ -17,7 +19,10 @@ public:
 
     // Modal; returns when the user (or the automation time-out) closed it.
     // `owner` may be null (start-up messages have no owner window).
-    static void Show(QWidget* owner, const std::string& text, Icon icon);
+    // `opened` sees the box right before it runs, so its caller can close it
+    // from outside; the box is destroyed when Show returns.
+    static void Show(QWidget* owner, const std::string& text, Icon icon,
+                     const std::function<void(QDialog*)>& opened = {});
 
     // A Yes/No question; true for Yes. The automation answers No.
     static bool Ask(QWidget* owner, const std::string& text, Icon icon = Icon::Exclamation);

@@ -14,6 +14,7 @@
 #include "ui/views/CSmsView.h"
 
 #include <QApplication>
+#include <QDialog>
 
 namespace brivex {
 
@@ -63,6 +64,11 @@ void CMainDialogs::CancelPin()
 
 void CMainDialogs::CancelOpen()
 {
+    // A worker or the connection thread waits on each of these boxes; OK is
+    // their only answer.
+    for (const QPointer<QDialog>& box : std::vector<QPointer<QDialog>>(m_boxes))
+        if (!box.isNull())
+            box->accept();
     const std::uintptr_t window = m_dlg.Engine().State().openDialogWindow.load();
     if (window != 0)
         CSkinnedDialog::CancelWindow(window);
@@ -92,7 +98,9 @@ void CMainDialogs::ShowBox(const std::string& text, CWindowSeam::Icon icon)
 {
     if (Refused("message box", text))
         return;
-    CMessageBoxes::Show(&m_dlg, text, BoxIcon(icon));
+    CMessageBoxes::Show(&m_dlg, text, BoxIcon(icon), [this](QDialog* box) { m_boxes.emplace_back(box); });
+    // The box is gone now, so its pointer has turned null.
+    std::erase_if(m_boxes, [](const QPointer<QDialog>& box) { return box.isNull(); });
 }
 
 void CMainDialogs::RunRecharge()

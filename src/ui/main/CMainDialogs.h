@@ -5,6 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <QPointer>
+
+class QDialog;
 
 namespace brivex {
 
@@ -30,11 +35,13 @@ public:
 
     bool RunPin(CWindowSeam::PinMode mode);
     void CancelPin();
-    // Closes the dialog named by the open-dialog window as cancelled.
+    // Closes the dialog named by the open-dialog window as cancelled, and the
+    // engine's message boxes open now as if OK was pressed.
     void CancelOpen();
     int RunUserMsg(const CWindowSeam::UserMsg& msg);
     // The window's information notice: OK only, 3-second countdown, left-aligned.
     void Notice(const std::string& text);
+    // A message box an engine thread asked for (through the seam).
     void ShowBox(const std::string& text, CWindowSeam::Icon icon);
     void RunRecharge();
     // The settings window on a page (0: its first page; 9: the traffic page).
@@ -62,6 +69,8 @@ private:
     CDialdeckDlg& m_dlg;
     void SetMessagesMarked(bool marked);
 
+    // The engine's message boxes open now, innermost last.
+    std::vector<QPointer<QDialog>> m_boxes;
     std::atomic<CConfigView*> m_settings{nullptr};
     CPhoneBookView* m_phonebook = nullptr;
     int m_lastPhonebookTab = 1;

@@ -305,7 +305,11 @@ void CMainWindowSeam::MessageBox(const std::string& text, Icon icon)
 {
     if (m_dlg.Dialogs().Refused("message box", text))
         return;
+    // Counted from the request on, so a cancel sent while the request still
+    // waits for the UI thread is repeated by the device watch until it is gone.
+    ++m_boxesOpen;
     m_invoker.Call([&] { m_dlg.Dialogs().ShowBox(text, icon); });
+    --m_boxesOpen;
 }
 
 // --- sound and PC voice: they run on the calling thread ----------------------------------

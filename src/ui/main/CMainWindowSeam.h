@@ -3,6 +3,7 @@
 #include "modem/CWindowSeam.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <cstdint>
 #include <memory>
@@ -50,6 +51,7 @@ public:
     void CancelPinDialog() override;
     int ShowUserMsg(const UserMsg& msg) override;
     void MessageBox(const std::string& text, Icon icon) override;
+    int MessageBoxesOpen() override { return m_boxesOpen.load(); }
     void PlayMessageSound() override;
     void StartPcVoice() override;
     void StopPcVoice() override;
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<CIndicatorBatch> m_batch;
     std::mutex m_timerMutex;
     std::map<int, std::uint64_t> m_timerCalls;  // the last call's number per timer id
+    std::atomic<int> m_boxesOpen{0};
 };
 
 }  // namespace brivex

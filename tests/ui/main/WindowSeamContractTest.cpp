@@ -7,6 +7,7 @@
 
 #include "modem/WorkerCommands.h"
 #include "support/CFakeWindow.h"
+#include "support/EnvGuard.h"
 #include "ui/main/CTimerTable.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace brivex::test {
@@ -50,9 +52,12 @@ public:
     void OnTimer(int id, std::function<void()> handler) { m_fixture.Dlg().Timers().SetHandler(id, std::move(handler)); }
     bool TimerRunning(int id) { return m_fixture.Dlg().Timers().Running(id); }
     bool OnUiThread() const { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+    // Message boxes stay open until something closes them.
+    void HoldBoxes() { m_hold.emplace("BRIVEX_DIALOG_TIMEOUT_MS", "60000"); }
 
 private:
     CMainWindowFixture m_fixture;
+    std::optional<EnvGuard> m_hold;
 };
 
 // The recording fake, its timers expiring by themselves as the window's do.
@@ -75,6 +80,7 @@ public:
     }
     bool TimerRunning(int id) { return m_window.TimerRunning(id); }
     bool OnUiThread() const { return m_window.OnUiThread(); }
+    void HoldBoxes() { m_window.HoldMessageBoxes(true); }
 
 private:
     CFakeWindow m_window;
@@ -232,6 +238,39 @@ TYPED_TEST(WindowSeamContract, AWorkersModalRequestWaitsForTheUiThreadAndPumping
         worker.join();
         EXPECT_TRUE(boxDone.load());
         EXPECT_TRUE(noticeResult.load() == 1 || noticeResult.load() == 3) << noticeResult.load();
+    });
+}
+
+// The device watch closes the boxes workers wait on: they count from the
+// request on, and a cancel repeated while any is open releases every worker.
+TYPED_TEST(WindowSeamContract, CancelOpenDialogClosesTheBoxesWorkersWaitOn)
+{
+    this->side.HoldBoxes();
+    this->side.Run([&] {
+        CWindowSeam& seam = this->side.Seam();
+        std::atomic<int> done{0};
+        std::vector<std::thread> workers;
+        for (const char* text : {"first box", "second box"})
+            workers.emplace_back([&seam, &done, text] {
+                seam.MessageBox(text, CWindowSeam::Icon::Information);
+                ++done;
+            });
+        // Not served yet (the UI thread is here), but already counted.
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (seam.MessageBoxesOpen() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(seam.MessageBoxesOpen(), 2);
+        std::thread watch([&] {
+            while (done.load() < 2 && seam.MessageBoxesOpen() > 0) {
+                seam.CancelOpenDialog();
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+        EXPECT_TRUE(seam.PumpUntil([&] { return done.load() == 2; }, 20s));
+        for (std::thread& worker : workers)
+            worker.join();
+        watch.join();
+        EXPECT_EQ(seam.MessageBoxesOpen(), 0);
     });
 }
 
