@@ -38,7 +38,7 @@ def scenario(fn):
     return fn
 
 
-PIN = "1234"
+PIN = harness.PIN
 CALLER = "5550123"
 SEND_KEY = "20 00 50"
 END_KEY = "20 00 51"
@@ -334,6 +334,8 @@ def connect_disconnect(s):
     write_pppd_options(s, "fake-delay 100\n")
     s.press("Connect")
     s.check(wait_until(lambda: s.has("Disconnect"), 30, 0.5), "the connection did not come up")
+    # Up means the link is counted, not only the button swapped.
+    s.wait_log("RAS ori=", 30)
     s.shot("connected")
     yield "connected"
     s.polling(5, "while connected")

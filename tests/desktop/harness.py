@@ -5,6 +5,7 @@ merge.
 """
 
 import fnmatch
+import collections
 import os
 import re
 import sqlite3
@@ -20,6 +21,7 @@ REMOVED = "REG_NOTIFY_ING: 05 "
 HALTED = "MessageBox: Modem device has been removed !!. The Program has been halted. "
 EXIT_SECONDS = 15.0
 RETURN_SECONDS = 15.0
+PIN = "1234"  # the card's PIN in every desktop run
 
 
 class CheckFailed(AssertionError):
@@ -217,9 +219,22 @@ class Session:
         # Boxes the removal raised (a dial error, for one) are the user's to close.
         time.sleep(0.5)
         self.sim("replug")
+        # A card with its PIN on locks again at power-up: the user enters it.
+        self.unlock_if_asked(RETURN_SECONDS)
         self.polling(RETURN_SECONDS, "after the modem returned")
         self.check(HALTED not in self.rig.log(), "the program halted after a replug")
         self.alive()
+
+    def unlock_if_asked(self, seconds):
+        """Enters the PIN when the card asks for it before the polls go on
+        (waiting at most `seconds`), and closes the outcome's box."""
+        if not wait_until(lambda: self.has("Verify") or self.rig.wait_polling(0.5), seconds, 0.2):
+            return
+        if self.has("Verify"):
+            self.type_text(PIN)
+            self.press("Verify", 3)
+            if wait_until(lambda: self.has("OK"), 5, 0.3):
+                self.press("OK", 3)
 
     def terminate(self):
         took = self.rig.terminate(EXIT_SECONDS)
@@ -319,6 +334,39 @@ def descriptors(pid):
 
 def threads(pid):
     return count_entries("/proc/%d/task" % pid)
+
+
+def _entries(path, read):
+    found = collections.Counter()
+    try:
+        names = os.listdir(path)
+    except OSError:
+        return found
+    for name in names:
+        try:
+            found[read(os.path.join(path, name))] += 1
+        except OSError:
+            pass
+    return found
+
+
+def thread_names(pid):
+    """The process's threads counted by name."""
+    def comm(task):
+        with open(os.path.join(task, "comm")) as f:
+            return f.read().strip()
+    return _entries("/proc/%d/task" % pid, comm)
+
+
+def descriptor_targets(pid):
+    """The process's open descriptors counted by what they point at."""
+    return _entries("/proc/%d/fd" % pid, os.readlink)
+
+
+def growth(before, after):
+    """What `after` holds more of than `before`, as "name xN" texts."""
+    grown = after - before
+    return sorted("%s x%d" % (name, n) if n > 1 else name for name, n in grown.items())
 
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")

@@ -32,10 +32,11 @@ from harness import CheckFailed, Session, ensure_session_bus  # noqa: E402
 from desktop import Desktop, DesktopError  # noqa: E402
 from rig import wait_until  # noqa: E402
 
-PIN = "1234"
 POLL_SECONDS = 3.0
 RETURN_SECONDS = 15.0
 SPIN_SHARE = 0.5
+POOLED_THREAD = "Thread (pooled)"
+POOL_EXPIRY_SECONDS = 35
 # The names of the boxes and dialogs a step may leave open, and how a user
 # closes them (first name found wins).
 CLOSERS = ("OK", "Yes", "Exit !")
@@ -62,14 +63,14 @@ class Soak:
         shutil.rmtree(scratch, ignore_errors=True)
         os.makedirs(scratch)
         self.session = Session(self.desktop, self.build, scratch, "soak-%d" % self.seed)
-        self.session.start(["pin %s" % PIN, "phonebook add memory 1 5550101 Alice",
+        self.session.start(["pin %s" % harness.PIN, "phonebook add memory 1 5550101 Alice",
                             "phonebook add memory 2 5550102 Bob"])
 
     def restart(self):
         """After a SIGTERM: the same files, a new process."""
         self.session.rig.start_brivex()
         time.sleep(1)
-        self.unlock_if_asked(30)
+        self.session.unlock_if_asked(30)
         s = self.session
         s.check(s.rig.wait_polling(30), "the program did not poll the modem after its restart")
         s.window()
@@ -226,11 +227,11 @@ class Soak:
         if self.avoid("short-unplug"):
             gap = max(gap, 3.0)
         quiet = self.quiet(s)
-        before = (harness.descriptors(s.rig.pid), harness.threads(s.rig.pid)) if quiet else None
+        before = (harness.descriptor_targets(s.rig.pid), harness.thread_names(s.rig.pid)) if quiet else None
         s.sim("unplug")
         time.sleep(gap)
         s.sim("replug")
-        self.unlock_if_asked(RETURN_SECONDS)
+        self.session.unlock_if_asked(RETURN_SECONDS)
         s.check(s.rig.wait_polling(RETURN_SECONDS), "no status poll within %g s after the modem returned"
                 % RETURN_SECONDS)
         s.check(harness.HALTED not in s.rig.log(), "the program halted after a %g s unplug" % gap)
@@ -257,14 +258,27 @@ class Soak:
                 and not s.desktop.names(s.rig.pid, dialogs_only=True))
 
     def levels_back(self, s, before):
+        """Descriptors and threads come back to their level. Qt's shared pool
+        keeps an idle thread for 30 s before it ends it, so a grown pool is
+        given that long; anything else has 10 s."""
         pid = s.rig.pid
 
-        def back():
-            return harness.descriptors(pid) <= before[0] and harness.threads(pid) <= before[1]
+        def grown():
+            return (harness.growth(before[0], harness.descriptor_targets(pid)),
+                    harness.growth(before[1], harness.thread_names(pid)))
 
-        if not wait_until(back, 10, 0.5):
-            raise CheckFailed("descriptors/threads %d/%d after the replug, %d/%d before"
-                              % (harness.descriptors(pid), harness.threads(pid), before[0], before[1]))
+        def back():
+            return grown() == ([], [])
+
+        def only_pool():
+            fds, threads = grown()
+            return not fds and all(name.startswith(POOLED_THREAD) for name in threads)
+
+        if wait_until(back, 10, 0.5) or (only_pool() and wait_until(back, POOL_EXPIRY_SECONDS, 1)):
+            return
+        fds, threads = grown()
+        raise CheckFailed("descriptors/threads did not come back after the replug: more descriptors %s, "
+                          "more threads %s" % (fds or "none", threads or "none"))
 
     def close_top(self, s):
         """Closes the newest dialog or box, never the main window."""
@@ -278,16 +292,6 @@ class Soak:
                 return True
         return False
 
-    def unlock_if_asked(self, seconds):
-        s = self.session
-        if not wait_until(lambda: s.has("Verify") or s.rig.wait_polling(0.5), seconds, 0.2):
-            return
-        if s.has("Verify"):
-            s.type_text(PIN)
-            s.press("Verify", 3)
-            if wait_until(lambda: s.has("OK"), 5, 0.3):
-                s.press("OK", 3)
-
     def note(self, text):
         self.steps.append("    " + text)
 
@@ -299,7 +303,7 @@ class Soak:
         # Boxes the worker waits on are the user's to close; once they are
         # all closed the polls must go on.
         for _ in range(10):
-            self.unlock_if_asked(0.5)
+            self.session.unlock_if_asked(0.5)
             if not self.close_top(s) and not wait_until(lambda: s.desktop.names(s.rig.pid, dialogs_only=True), 0.7, 0.2):
                 break
             time.sleep(0.3)
