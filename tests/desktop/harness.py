@@ -358,9 +358,14 @@ def thread_names(pid):
     return _entries("/proc/%d/task" % pid, comm)
 
 
+# A returned modem's ports are new terminals, and sockets and pipes are
+# numbered afresh: only the kind of those counts.
+RENUMBERED = re.compile(r"^(/dev/pts/|socket:|pipe:)\[?\d+\]?")
+
+
 def descriptor_targets(pid):
     """The process's open descriptors counted by what they point at."""
-    return _entries("/proc/%d/fd" % pid, os.readlink)
+    return _entries("/proc/%d/fd" % pid, lambda fd: RENUMBERED.sub(r"\1*", os.readlink(fd)))
 
 
 def growth(before, after):
