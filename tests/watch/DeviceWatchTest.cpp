@@ -301,7 +301,11 @@ TEST(DeviceWatch, BoxesThreadsWaitOnAreClosed)
         SCOPED_TRACE(c.name);
         CWatchWorld world;
         world.Fake().HoldMessageBoxes(true);
-        CDeviceWatch watch(world.H().Engine(), &world.Link(), CWatchWorld::Fast());
+        // Steps long enough for a slow (sanitized) run: a box left open
+        // holds its thread far longer than all of them.
+        CDeviceWatch::Timing timing = CWatchWorld::Fast();
+        timing.dialogStep = timing.haltStep = 2s;
+        CDeviceWatch watch(world.H().Engine(), &world.Link(), timing);
         ASSERT_TRUE(watch.Start());
         c.openBox(world);
         ASSERT_TRUE(world.H().WaitUntil([&] { return world.Fake().MessageBoxesOpen() == 1; }));
