@@ -62,13 +62,17 @@ void CMainDialogs::CancelPin()
             pin->CancelDialog();
 }
 
-void CMainDialogs::CancelOpen()
+void CMainDialogs::CloseEngineBoxes()
 {
     // A worker or the connection thread waits on each of these boxes; OK is
     // their only answer.
     for (const QPointer<QDialog>& box : std::vector<QPointer<QDialog>>(m_boxes))
         if (!box.isNull())
             box->accept();
+}
+
+void CMainDialogs::CancelOpen()
+{
     const std::uintptr_t window = m_dlg.Engine().State().openDialogWindow.load();
     if (window != 0)
         CSkinnedDialog::CancelWindow(window);

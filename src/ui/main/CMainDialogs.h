@@ -35,9 +35,10 @@ public:
 
     bool RunPin(CWindowSeam::PinMode mode);
     void CancelPin();
-    // Closes the dialog named by the open-dialog window as cancelled, and the
-    // engine's message boxes open now as if OK was pressed.
+    // Closes the dialog named by the open-dialog window as cancelled.
     void CancelOpen();
+    // Closes the message boxes engine threads wait on as if OK was pressed.
+    void CloseEngineBoxes();
     int RunUserMsg(const CWindowSeam::UserMsg& msg);
     // The window's information notice: OK only, 3-second countdown, left-aligned.
     void Notice(const std::string& text);

@@ -289,7 +289,10 @@ void CMainWindowSeam::CancelPinDialog()
 
 void CMainWindowSeam::CancelOpenDialog()
 {
-    m_invoker.Post([this] { m_dlg.Dialogs().CancelOpen(); });
+    m_invoker.Post([this] {
+        m_dlg.Dialogs().CloseEngineBoxes();
+        m_dlg.Dialogs().CancelOpen();
+    });
 }
 
 int CMainWindowSeam::ShowUserMsg(const UserMsg& msg)
