@@ -36,6 +36,7 @@ POLL_SECONDS = 3.0
 RETURN_SECONDS = 15.0
 SPIN_SHARE = 0.5
 POOLED_THREAD = "Thread (pooled)"
+POOL_WAKEUP = "anon_inode:[eventfd]"
 POOL_EXPIRY_SECONDS = 35
 # The names of the boxes and dialogs a step may leave open, and how a user
 # closes them (first name found wins).
@@ -259,8 +260,9 @@ class Soak:
 
     def levels_back(self, s, before):
         """Descriptors and threads come back to their level. Qt's shared pool
-        keeps an idle thread for 30 s before it ends it, so a grown pool is
-        given that long; anything else has 10 s."""
+        keeps an idle thread for 30 s before it ends it, so a grown pool (and
+        the wake-up descriptors of its threads) is given that long; anything
+        else has 10 s."""
         pid = s.rig.pid
 
         def grown():
@@ -271,8 +273,13 @@ class Soak:
             return grown() == ([], [])
 
         def only_pool():
-            fds, threads = grown()
-            return not fds and all(name.startswith(POOLED_THREAD) for name in threads)
+            # A pool thread that ran Qt objects has its own event loop, and
+            # with it one wake-up descriptor; both go when the thread does.
+            fds = harness.descriptor_targets(pid) - before[0]
+            threads = harness.thread_names(pid) - before[1]
+            pooled = sum(n for name, n in threads.items() if name.startswith(POOLED_THREAD))
+            return (pooled == sum(threads.values()) and set(fds) <= {POOL_WAKEUP}
+                    and fds[POOL_WAKEUP] <= pooled)
 
         if wait_until(back, 10, 0.5) or (only_pool() and wait_until(back, POOL_EXPIRY_SECONDS, 1)):
             return
